@@ -1,0 +1,18 @@
+#include "generated.h"
+
+#include "generated_tables.h"
+#include "suffix_hash.h"
+
+namespace native {
+
+const TldRule* TldRuleTable::find(std::string_view key) const noexcept {
+  const std::uint64_t hashed =
+      suffix_hash::finish(suffix_hash::extend(generated::kRuleSeed, key));
+  const TldRule& candidate =
+      generated::kRules[suffix_hash::slot(hashed, generated::kRuleDisplacements, kTldRuleCount)];
+  return candidate.tld == key ? &candidate : nullptr;
+}
+
+std::span<const TldRule> TldRuleTable::entries() const noexcept { return generated::kRules; }
+
+}  // namespace native

@@ -1,0 +1,67 @@
+#include "public_suffix.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "generated_tables.h"
+#include "suffix_hash.h"
+
+namespace native {
+namespace {
+
+using generated::kNoParent;
+using generated::kSuffixNodes;
+using generated::SuffixNode;
+
+// The node of `label` + "." + the parent's suffix, or nullptr. `state` is the
+// unfinished hash of that whole suffix.
+const SuffixNode* find_node(std::uint64_t state, std::string_view label,
+                            std::uint32_t parent) noexcept {
+  const std::uint32_t index = suffix_hash::slot(
+      suffix_hash::finish(state), generated::kSuffixDisplacements, generated::kSuffixNodeCount);
+  const SuffixNode& node = kSuffixNodes[index];
+  if (node.parent != parent || node.label_length != label.size() ||
+      std::memcmp(generated::kSuffixLabels + node.label_offset, label.data(), label.size()) != 0) {
+    return nullptr;
+  }
+  return &node;
+}
+
+}  // namespace
+
+std::size_t public_suffix_length(std::string_view name) noexcept {
+  constexpr auto npos = std::string_view::npos;
+  // Walk the labels from the right while the suffix so far is a node; every
+  // rule that can match lies on that path.
+  std::size_t best = 0;
+  std::uint64_t state = generated::kSuffixSeed;
+  std::uint32_t parent = kNoParent;
+  std::size_t end = name.size();  // one past the label taken next
+  bool wildcard_pending = false;  // the last node's "*." rule takes this label
+  while (true) {
+    const std::size_t dot = end == 0 ? npos : name.rfind('.', end - 1);
+    const std::size_t begin = dot == npos ? 0 : dot + 1;
+    const std::string_view label = name.substr(begin, end - begin);
+    if (label.empty()) break;
+    const std::size_t length = name.size() - begin;
+    if (parent == kNoParent || wildcard_pending) best = length;
+    if (parent != kNoParent) state = suffix_hash::extend(state, ".");
+    state = suffix_hash::extend(state, label);
+
+    const SuffixNode* node = find_node(state, label, parent);
+    if (node == nullptr) break;
+    // An exception prevails over every other rule; its suffix drops its
+    // first label.
+    if ((node->flags & generated::kException) && parent != kNoParent) {
+      return name.size() - end - 1;
+    }
+    if (node->flags & generated::kRule) best = length;
+    wildcard_pending = (node->flags & generated::kWildcard) != 0;
+    if (dot == npos) break;
+    parent = static_cast<std::uint32_t>(node - kSuffixNodes);
+    end = dot;
+  }
+  return best;
+}
+
+}  // namespace native

@@ -1,0 +1,562 @@
+#!/usr/bin/env python3
+"""Generate the rule table and the suffix-matcher tables as constant C++ data.
+
+Inputs: the Public Suffix List, the brand TLD list and the policy rows.
+Outputs (in --out-dir): generated_tables.cpp and generated_size.h. Every
+output is written to a temporary file first and renamed into place only when
+all of them are complete, so a failed run leaves nothing half-written.
+"""
+
+import argparse
+import hashlib
+import os
+import re
+import sys
+import tempfile
+
+# Keys that are neither PSL rules nor brands: the TLD reserved for testing.
+EXTRA_KEYS = ("test",)
+
+# Field values of an entry before any policy row applies.
+FIELD_DEFAULTS = {
+    "registerable": "yes",
+    "reason": None,
+    "note": None,
+    "restrictions": (),
+    "min_length": 1,
+    "max_length": 63,
+    "length_basis": "ascii",
+    "banned": (),
+    "charset": "ascii",
+    "idn_chars": "",
+}
+ENUM_VALUES = {
+    "registerable": ("yes", "no", "restricted"),
+    "reason": ("brand_tld", "infrastructure", "government", "retired"),
+    "length_basis": ("ascii", "unicode"),
+    "charset": ("ascii", "idn"),
+}
+LIST_FIELDS = ("restrictions", "banned")
+LENGTH_FIELDS = ("min_length", "max_length")
+
+# Must match suffix_hash.h.
+FNV_PRIME = 0x100000001B3
+MIX_MULTIPLIER = 0x9E3779B97F4A7C15
+MASK32 = 0xFFFFFFFF
+MASK64 = 0xFFFFFFFFFFFFFFFF
+KEYS_PER_BUCKET = 4
+MAX_DISPLACEMENT = 1 << 20
+
+# Matcher node flags; must match SuffixFlag in generated_tables.h.
+FLAG_RULE = 1
+FLAG_WILDCARD = 2
+FLAG_EXCEPTION = 4
+
+ASCII_LABEL = re.compile(r"[a-z0-9-]{1,63}")
+
+
+class InputError(Exception):
+    pass
+
+
+# ---------------------------------------------------------------- hashing
+
+
+def hash_extend(state, data):
+    """Feeds `data` from its last byte to its first, so a longer suffix
+    continues the state of a shorter one."""
+    for byte in reversed(data):
+        state = ((state ^ byte) * FNV_PRIME) & MASK64
+    return state
+
+
+def hash_finish(state):
+    state ^= state >> 33
+    state = (state * 0xFF51AFD7ED558CCD) & MASK64
+    state ^= state >> 33
+    state = (state * 0xC4CEB9FE1A85EC53) & MASK64
+    state ^= state >> 33
+    return state
+
+
+def reduce(value, bound):
+    return (value * bound) >> 32
+
+
+def split(hashed):
+    """(bucket selector, base, step) of a finished hash."""
+    step = (((hashed * MIX_MULTIPLIER) & MASK64) >> 32) | 1
+    return hashed >> 32, hashed & MASK32, step
+
+
+def slot_of(parts, displacement, count):
+    _, base, step = parts
+    return reduce((base + displacement * step) & MASK32, count)
+
+
+def build_perfect_hash(keys):
+    """A minimal perfect hash over byte strings: (seed, displacements, slot
+    of each key). Tries seeds until every bucket finds free slots."""
+    count = len(keys)
+    bucket_count = max(1, (count + KEYS_PER_BUCKET - 1) // KEYS_PER_BUCKET)
+    for seed_index in range(64):
+        seed = hash_finish(0xCBF29CE484222325 + seed_index)
+        parts = [split(hash_finish(hash_extend(seed, key))) for key in keys]
+        buckets = [[] for _ in range(bucket_count)]
+        for index, part in enumerate(parts):
+            buckets[reduce(part[0], bucket_count)].append(index)
+        order = sorted(range(bucket_count), key=lambda b: -len(buckets[b]))
+        taken = [False] * count
+        displacements = [0] * bucket_count
+        slots = [0] * count
+        placed = True
+        for bucket in order:
+            members = buckets[bucket]
+            if not members:
+                break
+            for displacement in range(MAX_DISPLACEMENT):
+                chosen = [slot_of(parts[m], displacement, count) for m in members]
+                if len(set(chosen)) == len(chosen) and not any(taken[s] for s in chosen):
+                    break
+            else:
+                placed = False
+                break
+            displacements[bucket] = displacement
+            for member, slot in zip(members, chosen):
+                taken[slot] = True
+                slots[member] = slot
+        if placed:
+            return seed, displacements, slots
+    raise InputError("no perfect hash found for %d keys" % count)
+
+
+# ---------------------------------------------------------------- inputs
+
+
+def ascii_label(label):
+    """The label's ASCII form: itself when ASCII, else "xn--" + Punycode."""
+    if label.isascii():
+        return label
+    return "xn--" + label.encode("punycode").decode("ascii")
+
+
+def check_label(label, where):
+    if not label:
+        raise InputError("%s: empty label" % where)
+    if label.isascii():
+        if not ASCII_LABEL.fullmatch(label):
+            raise InputError("%s: label %r holds a character other than a-z, 0-9 and -"
+                             % (where, label))
+    elif any(ch.isspace() or ch in "*!" or ord(ch) < 0x20 or "A" <= ch <= "Z" for ch in label):
+        raise InputError("%s: label %r holds a character that a rule cannot hold" % (where, label))
+    if len(ascii_label(label)) > 63:
+        raise InputError("%s: label %r is longer than 63 bytes in ASCII form" % (where, label))
+
+
+def parse_rule(text, where):
+    """(kind, name) of one PSL rule: kind is "normal", "wildcard" (name is the
+    part after "*.") or "exception" (name without "!")."""
+    kind = "normal"
+    if text.startswith("!"):
+        kind, text = "exception", text[1:]
+    elif text.startswith("*."):
+        kind, text = "wildcard", text[2:]
+    labels = text.split(".")
+    for label in labels:
+        check_label(label, where)
+    if kind == "exception" and len(labels) < 2:
+        raise InputError("%s: exception rule %r has a single label" % (where, text))
+    return kind, text
+
+
+def read_psl(path):
+    """Rules as (section, kind, name, as_written), in file order."""
+    rules = []
+    section = None
+    with open(path, encoding="utf-8") as handle:
+        for number, line in enumerate(handle, 1):
+            where = "%s:%d" % (path, number)
+            text = line.strip()
+            marker = re.fullmatch(r"// ===(BEGIN|END) (ICANN|PRIVATE) DOMAINS===", text)
+            if marker:
+                if marker.group(1) == "BEGIN":
+                    if section is not None:
+                        raise InputError("%s: section begins inside another" % where)
+                    section = marker.group(2)
+                elif section != marker.group(2):
+                    raise InputError("%s: section end without its begin" % where)
+                else:
+                    section = None
+                continue
+            if not text or text.startswith("//"):
+                continue
+            if section is None:
+                raise InputError("%s: rule outside the ICANN and PRIVATE sections" % where)
+            written = text.split()[0]
+            kind, name = parse_rule(written, where)
+            rules.append((section, kind, name, written))
+    if section is not None:
+        raise InputError("%s: section %s is not closed" % (path, section))
+    if not any(rule[0] == "ICANN" for rule in rules):
+        raise InputError("%s: no ICANN rules found" % path)
+    return rules
+
+
+def read_brands(path):
+    brands = []
+    with open(path, encoding="utf-8") as handle:
+        for number, line in enumerate(handle, 1):
+            text = line.strip()
+            if not text or text.startswith("#"):
+                continue
+            where = "%s:%d" % (path, number)
+            if not ASCII_LABEL.fullmatch(text) or text.startswith("-") or text.endswith("-"):
+                raise InputError("%s: brand %r is not a valid ASCII label" % (where, text))
+            if text.startswith("xn--"):
+                try:
+                    decoded = text[4:].encode("ascii").decode("punycode")
+                except UnicodeError:
+                    raise InputError("%s: brand %r is not valid Punycode" % (where, text))
+                if decoded.isascii() or ascii_label(decoded) != text:
+                    raise InputError("%s: brand %r is not a canonical A-label" % (where, text))
+            if text in brands:
+                raise InputError("%s: brand %r listed twice" % (where, text))
+            brands.append(text)
+    return brands
+
+
+def parse_value(field, value, where):
+    if field in ENUM_VALUES:
+        if value not in ENUM_VALUES[field]:
+            raise InputError("%s: %r is not a value of %s" % (where, value, field))
+        return value
+    if field in LENGTH_FIELDS:
+        if not value.isdigit() or int(value) > 255:
+            raise InputError("%s: %s must be a number from 0 to 255" % (where, field))
+        return int(value)
+    if field in LIST_FIELDS:
+        items = tuple(value.split("|"))
+        if any(not item for item in items):
+            raise InputError("%s: empty item in %s" % (where, field))
+        return items
+    if field == "note" and not value:
+        raise InputError("%s: empty note" % where)
+    return value
+
+
+def read_policies(path):
+    """Rows as (key, field, value, source), in file order."""
+    rows = []
+    seen = set()
+    with open(path, encoding="utf-8") as handle:
+        for number, line in enumerate(handle, 1):
+            text = line.rstrip("\r\n")
+            if not text.strip() or text.startswith("#"):
+                continue
+            where = "%s:%d" % (path, number)
+            cells = text.split("\t")
+            if len(cells) != 4:
+                raise InputError("%s: expected 4 tab-separated cells, got %d" % (where, len(cells)))
+            key, field, value, source = cells
+            if field not in FIELD_DEFAULTS:
+                raise InputError("%s: unknown field %r" % (where, field))
+            if (key, field) in seen:
+                raise InputError("%s: %s of %r set twice" % (where, field, key))
+            if not source.startswith("https://"):
+                raise InputError("%s: source %r is not an https address" % (where, source))
+            seen.add((key, field))
+            rows.append((key, field, parse_value(field, value, where), source))
+    return rows
+
+
+# ---------------------------------------------------------------- model
+
+
+def build_entries(rules, brands, policy_rows):
+    """{key: {"fields": {...}, "sources": {field: reference}}} in key order of
+    first appearance."""
+    entries = {}
+
+    def add(key, where):
+        if key in entries:
+            raise InputError("%s: duplicate key %r" % (where, key))
+        entries[key] = {"fields": dict(FIELD_DEFAULTS), "sources": {}}
+
+    for section, kind, name, written in rules:
+        if section == "ICANN":
+            add("*." + name if kind == "wildcard" else name, "ICANN rule %r" % written)
+    for brand in brands:
+        if brand not in entries:
+            add(brand, "brand %r" % brand)
+    for key in EXTRA_KEYS:
+        add(key, "reserved key")
+
+    def apply(key, field, value, source):
+        entry = entries[key]
+        entry["fields"][field] = value
+        entry["sources"][field] = source.replace("{tld}", ascii_label(key.split(".")[-1]))
+
+    selectors = {"@default": list(entries), "@brand": brands}
+    for selector in ("@default", "@brand"):
+        for key, field, value, source in policy_rows:
+            if key == selector:
+                for target in selectors[selector]:
+                    apply(target, field, value, source)
+    for key, field, value, source in policy_rows:
+        if key.startswith("@"):
+            if key not in selectors:
+                raise InputError("policy row for unknown selector %r" % key)
+            continue
+        if key not in entries:
+            raise InputError("policy row for unknown key %r" % key)
+        apply(key, field, value, source)
+
+    for key, entry in entries.items():
+        fields = entry["fields"]
+        if "registerable" not in entry["sources"]:
+            raise InputError("key %r has no source for registerable" % key)
+        if fields["min_length"] > fields["max_length"]:
+            raise InputError("key %r: min_length above max_length" % key)
+    return entries
+
+
+def build_suffix_nodes(rules):
+    """Matcher nodes keyed by suffix in ASCII form: every rule's name and every
+    shorter suffix of it, with the flags of the rules at that name."""
+    flag_of = {"normal": FLAG_RULE, "wildcard": FLAG_WILDCARD, "exception": FLAG_EXCEPTION}
+    nodes = {}
+    for _, kind, name, _ in rules:
+        labels = [ascii_label(label) for label in name.split(".")]
+        for start in range(len(labels) - 1, -1, -1):
+            nodes.setdefault(".".join(labels[start:]), 0)
+        nodes[".".join(labels)] |= flag_of[kind]
+    return nodes
+
+
+# ---------------------------------------------------------------- output
+
+
+class TextPool:
+    """One char array holding every distinct text once."""
+
+    def __init__(self):
+        self.data = bytearray()
+        self.offsets = {}
+
+    def add(self, text):
+        raw = text.encode("utf-8")
+        if raw not in self.offsets:
+            self.offsets[raw] = len(self.data)
+            self.data += raw
+        return self.offsets[raw], len(raw)
+
+    def literal(self, width=100):
+        out = []
+        line = ""
+        previous_octal = False
+        for byte in self.data:
+            if byte in (0x22, 0x5C):
+                piece = "\\" + chr(byte)
+            elif 0x20 <= byte < 0x7F and not (previous_octal and 0x30 <= byte <= 0x37):
+                piece = chr(byte)
+            else:
+                piece = "\\%03o" % byte
+            previous_octal = piece.startswith("\\") and len(piece) == 4
+            line += piece
+            if len(line) >= width:
+                out.append('"%s"' % line)
+                line = ""
+        out.append('"%s"' % line)
+        return "\n".join(out)
+
+
+def cpp_text(pool, text):
+    return "t(%d,%d)" % pool.add(text)
+
+
+def emit_tables(entries, nodes, rule_hash, node_hash):
+    rule_seed, rule_displacements, rule_slots = rule_hash
+    node_seed, node_displacements, node_slots = node_hash
+    pool = TextPool()
+    keys = list(entries)
+    by_slot = [None] * len(keys)
+    for key, slot in zip(keys, rule_slots):
+        by_slot[slot] = key
+
+    text_lists = []      # flattened list items
+    list_index = {}
+
+    def text_list(items):
+        if not items:
+            return "{}"
+        if items not in list_index:
+            list_index[items] = len(text_lists)
+            text_lists.extend(items)
+        return "std::span<const std::string_view>(kLists+%d,%d)" % (list_index[items], len(items))
+
+    source_pairs = []
+    source_index = {}
+
+    def sources(pairs):
+        pairs = tuple(sorted(pairs.items()))
+        if pairs not in source_index:
+            source_index[pairs] = len(source_pairs)
+            source_pairs.extend(pairs)
+        return "s(%d,%d)" % (source_index[pairs], len(pairs))
+
+    rule_lines = []
+    for key in by_slot:
+        fields = entries[key]["fields"]
+        reason = "ClosedReason::" + fields["reason"] if fields["reason"] else "{}"
+        note = cpp_text(pool, fields["note"]) if fields["note"] is not None else "{}"
+        rule_lines.append("{%s,Registrability::%s,%s,%s,%s,%d,%d,LengthBasis::%s,%s,Charset::%s,%s,%s},"
+                          % (cpp_text(pool, key), fields["registerable"], reason, note,
+                             text_list(fields["restrictions"]), fields["min_length"],
+                             fields["max_length"], fields["length_basis"],
+                             text_list(fields["banned"]), fields["charset"],
+                             cpp_text(pool, fields["idn_chars"]) if fields["idn_chars"] else "{}",
+                             sources(entries[key]["sources"])))
+
+    node_names = list(nodes)
+    node_slot = dict(zip(node_names, node_slots))
+    node_lines = [None] * len(node_names)
+    labels = TextPool()
+    for name, slot in node_slot.items():
+        label, _, parent = name.partition(".")
+        offset, length = labels.add(label)
+        parent_slot = node_slot[parent] if parent else 0xFFFFFFFF
+        node_lines[slot] = "{%d,%du,%d,%d}," % (offset, parent_slot, length, nodes[name])
+
+    list_lines = ["%s," % cpp_text(pool, item) for item in text_lists]
+    pair_lines = ["{%s,%s}," % (cpp_text(pool, field), cpp_text(pool, ref))
+                  for field, ref in source_pairs]
+
+    def numbers(values, per_line=12):
+        return "\n".join(",".join("%du" % v for v in values[i:i + per_line]) + ","
+                         for i in range(0, len(values), per_line))
+
+    return "\n".join([
+        "// Generated by tools/gen_rules.py; do not edit.",
+        '#include "generated_tables.h"',
+        "",
+        "namespace native::generated {",
+        "namespace {",
+        "",
+        "constexpr char kText[] =",
+        pool.literal() + ";",
+        "",
+        "constexpr std::string_view t(std::uint32_t offset, std::uint32_t length) {",
+        "  return {kText + offset, length};",
+        "}",
+        "",
+        "constexpr std::string_view kLists[] = {",
+        "\n".join(list_lines) if list_lines else "{},",
+        "};",
+        "",
+        "constexpr SourcePair kSourcePairs[] = {",
+        "\n".join(pair_lines),
+        "};",
+        "",
+        "constexpr std::span<const SourcePair> s(std::uint32_t first, std::uint32_t count) {",
+        "  return {kSourcePairs + first, count};",
+        "}",
+        "",
+        "}  // namespace",
+        "",
+        "constinit const TldRule kRules[kTldRuleCount] = {",
+        "\n".join(rule_lines),
+        "};",
+        "",
+        "constinit const std::uint32_t kRuleDisplacements[kRuleBucketCount] = {",
+        numbers(rule_displacements),
+        "};",
+        "",
+        "constinit const char kSuffixLabels[] =",
+        labels.literal() + ";",
+        "",
+        "constinit const SuffixNode kSuffixNodes[kSuffixNodeCount] = {",
+        "\n".join(node_lines),
+        "};",
+        "",
+        "constinit const std::uint32_t kSuffixDisplacements[kSuffixBucketCount] = {",
+        numbers(node_displacements),
+        "};",
+        "",
+        "}  // namespace native::generated",
+        "",
+    ])
+
+
+def emit_size(entries, nodes, rule_hash, node_hash, psl_digest):
+    return "\n".join([
+        "// Generated by tools/gen_rules.py; do not edit.",
+        "#pragma once",
+        "",
+        "#include <cstddef>",
+        "#include <cstdint>",
+        "#include <string_view>",
+        "",
+        "namespace native {",
+        "",
+        "inline constexpr std::size_t kTldRuleCount = %d;" % len(entries),
+        "",
+        "namespace generated {",
+        "inline constexpr std::uint64_t kRuleSeed = 0x%016Xu;" % rule_hash[0],
+        "inline constexpr std::uint32_t kRuleBucketCount = %d;" % len(rule_hash[1]),
+        "inline constexpr std::uint64_t kSuffixSeed = 0x%016Xu;" % node_hash[0],
+        "inline constexpr std::uint32_t kSuffixNodeCount = %d;" % len(nodes),
+        "inline constexpr std::uint32_t kSuffixBucketCount = %d;" % len(node_hash[1]),
+        "// SHA-256 of the Public Suffix List the tables were generated from.",
+        'inline constexpr std::string_view kPslSha256 = "%s";' % psl_digest,
+        "}  // namespace generated",
+        "",
+        "}  // namespace native",
+        "",
+    ])
+
+
+def write_all(out_dir, outputs):
+    os.makedirs(out_dir, exist_ok=True)
+    temporaries = []
+    try:
+        for name, content in outputs.items():
+            handle, temporary = tempfile.mkstemp(dir=out_dir, prefix="." + name + ".")
+            temporaries.append((temporary, os.path.join(out_dir, name)))
+            with os.fdopen(handle, "w", encoding="utf-8", newline="\n") as stream:
+                stream.write(content)
+            os.chmod(temporary, 0o644)
+        for temporary, final in temporaries:
+            os.replace(temporary, final)
+    finally:
+        for temporary, _ in temporaries:
+            if os.path.exists(temporary):
+                os.unlink(temporary)
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--psl", required=True)
+    parser.add_argument("--brands", required=True)
+    parser.add_argument("--policies", required=True)
+    parser.add_argument("--out-dir", required=True)
+    args = parser.parse_args(argv)
+    try:
+        rules = read_psl(args.psl)
+        entries = build_entries(rules, read_brands(args.brands), read_policies(args.policies))
+        nodes = build_suffix_nodes(rules)
+        rule_hash = build_perfect_hash([key.encode("utf-8") for key in entries])
+        node_hash = build_perfect_hash([name.encode("ascii") for name in nodes])
+        with open(args.psl, "rb") as handle:
+            digest = hashlib.sha256(handle.read()).hexdigest()
+        write_all(args.out_dir, {
+            "generated_tables.cpp": emit_tables(entries, nodes, rule_hash, node_hash),
+            "generated_size.h": emit_size(entries, nodes, rule_hash, node_hash, digest),
+        })
+    except (InputError, OSError, UnicodeError) as error:
+        print("gen_rules.py: error: %s" % error, file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
