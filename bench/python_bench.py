@@ -1,0 +1,151 @@
+"""Per-call costs of `_native` from Python, beside the pure-Python peers.
+
+Run with the module and the peers of bench/requirements.txt installed:
+
+    python bench/python_bench.py --psl PATH [--json OUT] [--repeat N]
+
+Every figure is the median of N timed repetitions, in nanoseconds per call.
+"""
+
+import argparse
+import json
+import platform
+import statistics
+import subprocess
+import sys
+import timeit
+from importlib.metadata import version
+
+import _native
+import idna
+import tldextract
+from publicsuffixlist import PublicSuffixList
+
+# The names of bench/bench_names.h, so that each can be set beside the
+# engine's own time for it.
+CHECK_NAMES = {
+    "example.com": "example.com",
+    "www.example.co.uk": "www.example.co.uk",
+    "bücher.example": "bücher.example",
+    "日本語.jp": "日本語.jp",
+    "long_invalid": "this-label-is-far-too-long-for-dns-because-it-has-more-than-"
+    "sixty-three-characters.example.com",
+}
+
+# The same question asked of every contender.
+MIX = [
+    # ASCII names
+    "example.com", "python.org", "abc.co.uk", "example.de",
+    # subdomains
+    "www.example.co.uk", "a.b.example.com", "mail.example.org", "x.github.io",
+    # internationalised names
+    "bücher.example", "日本語.jp", "münchen.de", "例え.テスト",
+    # invalid names
+    "", "-bad-.com", "under_score.com", "a..b.com", CHECK_NAMES["long_invalid"],
+]
+
+
+def per_call_ns(stmt, namespace, calls_per_run, repeat):
+    """Median time of one call of `stmt`, which makes `calls_per_run` calls."""
+    setup = "; ".join(f"{name} = _ns[{name!r}]" for name in namespace) or "pass"
+    timer = timeit.Timer(stmt, setup, globals={"_ns": namespace})
+    number, _ = timer.autorange()
+    runs = timer.repeat(repeat=repeat, number=number)
+    return statistics.median(runs) / number / calls_per_run * 1e9
+
+
+def tldextract_and_idna(extract):
+    def answer(name):
+        try:
+            idna.encode(name, uts46=True)
+        except UnicodeError:
+            pass
+        return extract(name)
+
+    return answer
+
+
+def import_ms(runs):
+    """Median time of `import _native` in a fresh interpreter."""
+    code = (
+        "import time; start = time.perf_counter_ns(); import _native; "
+        "print(time.perf_counter_ns() - start)"
+    )
+    samples = [
+        int(subprocess.run([sys.executable, "-c", code], check=True,
+                           capture_output=True, text=True).stdout)
+        for _ in range(runs)
+    ]
+    return statistics.median(samples) / 1e6
+
+
+def measure(psl_file, repeat):
+    registry = _native.Registry()
+    check = registry.check
+    figures = {
+        "python": platform.python_version(),
+        "peers": {peer: version(peer) for peer in ("tldextract", "idna", "publicsuffixlist")},
+        "check": {},
+    }
+    for label, name in CHECK_NAMES.items():
+        figures["check"][label] = per_call_ns(
+            "check(name)", {"check": check, "name": name}, 1, repeat)
+
+    extract = tldextract.TLDExtract(
+        cache_dir=None,
+        suffix_list_urls=("file://" + psl_file,),
+        fallback_to_snapshot=False,
+        include_psl_private_domains=True,
+    )
+    extract("warm.example.com")  # loads the list before timing
+    with open(psl_file, encoding="utf-8") as source:
+        psl = PublicSuffixList(source)
+    mix_stmt = "for name in mix: answer(name)"
+    contenders = {
+        "native_check": check,
+        "tldextract_idna": tldextract_and_idna(extract),
+        "publicsuffixlist_privatesuffix": psl.privatesuffix,
+    }
+    figures["mix"] = {
+        who: per_call_ns(mix_stmt, {"answer": answer, "mix": MIX}, len(MIX), repeat)
+        for who, answer in contenders.items()
+    }
+
+    tld_info = registry.tld_info
+    figures["tld_info_hit"] = per_call_ns(
+        "tld_info(tld)", {"tld_info": tld_info, "tld": "co.uk"}, 1, repeat)
+    figures["tld_info_miss"] = per_call_ns(
+        "tld_info(tld)", {"tld_info": tld_info, "tld": "zz"}, 1, repeat)
+    figures["stats"] = per_call_ns("stats()", {"stats": registry.stats}, 1, repeat)
+    figures["import_ms"] = import_ms(runs=4 * repeat)
+    return figures
+
+
+def print_figures(figures):
+    print(f"CPython {figures['python']}")
+    for label, ns in figures["check"].items():
+        print(f"  r.check({label!r}): {ns:9.1f} ns")
+    print(f"  mix of {len(MIX)} names, per call:")
+    for who, ns in figures["mix"].items():
+        print(f"    {who:32} {ns:9.1f} ns")
+    print(f"  r.tld_info('co.uk'): {figures['tld_info_hit']:9.1f} ns")
+    print(f"  r.tld_info('zz'):    {figures['tld_info_miss']:9.1f} ns")
+    print(f"  r.stats():           {figures['stats']:9.1f} ns")
+    print(f"  import _native:      {figures['import_ms']:9.3f} ms")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--psl", required=True, help="Public Suffix List file for the peers")
+    parser.add_argument("--json", help="write the figures to this file")
+    parser.add_argument("--repeat", type=int, default=7, help="timed repetitions per figure")
+    args = parser.parse_args()
+    figures = measure(args.psl, args.repeat)
+    print_figures(figures)
+    if args.json:
+        with open(args.json, "w", encoding="utf-8") as out:
+            json.dump(figures, out, ensure_ascii=False, indent=2)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,133 @@
+"""Turns one run's figures into the goal ratios, as Markdown tables.
+
+    python bench/report.py --cpp native_bench.json [--python python_bench.json]
+
+The C++ figures are Google Benchmark's JSON with median aggregates; the Python
+ones are what bench/python_bench.py writes. Exits 1 when a goal is missed.
+"""
+
+import argparse
+import json
+import sys
+
+ASCII_NAMES = ("example.com", "www.example.co.uk", "long_invalid")
+IDN_NAMES = ("bücher.example", "日本語.jp")
+MATCHER_NAMES = ("example.com", "www.example.co.uk", "a.b.c.kobe.jp")
+GROWTH_SHAPES = ("ascii_labels", "dots", "non_ascii_label", "combining_marks")
+GROWTH_SIZES = (1_000, 10_000, 100_000, 1_000_000)
+
+SCALE_TO_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def load_medians(path):
+    """Median real time in ns of every benchmark of a Google Benchmark JSON file."""
+    with open(path, encoding="utf-8") as source:
+        runs = json.load(source)["benchmarks"]
+    medians = {}
+    for run in runs:
+        if run.get("aggregate_name") == "median":
+            medians[run["run_name"]] = run["real_time"] * SCALE_TO_NS[run["time_unit"]]
+    if not medians:  # a single repetition reports no aggregates
+        for run in runs:
+            medians[run["name"]] = run["real_time"] * SCALE_TO_NS[run["time_unit"]]
+    return medians
+
+
+class Goals:
+    def __init__(self):
+        self.missed = []
+
+    def row(self, what, figure, goal, met):
+        verdict = "met" if met else "**missed**"
+        if not met:
+            self.missed.append(what)
+        print(f"| {what} | {figure} | {goal} | {verdict} |")
+
+
+def table(title, header):
+    print(f"\n### {title}\n")
+    print("| " + " | ".join(header) + " |")
+    print("|" + "---|" * len(header))
+
+
+def report_cpp(cpp, goals):
+    table("Engine (C++), median ns per call", ("operation", "ns"))
+    for name, ns in cpp.items():
+        if not name.startswith("check_growth/"):
+            print(f"| `{name}` | {ns:.1f} |")
+
+    table("Engine goals", ("goal", "figure", "limit", "verdict"))
+    for name in ASCII_NAMES:
+        ratio = cpp[f"check/{name}"] / cpp[f"icu_to_ascii/{name}"]
+        goals.row(f"check / ICU call, `{name}`", f"{ratio:.2f}x", "<= 2.5x", ratio <= 2.5)
+    for name in IDN_NAMES:
+        ratio = cpp[f"check/{name}"] / cpp[f"icu_to_ascii/{name}"]
+        goals.row(f"check / ICU call, `{name}`", f"{ratio:.2f}x", "<= 1.3x", ratio <= 1.3)
+    for name in MATCHER_NAMES:
+        ratio = cpp[f"psl_registrable_domain/{name}"] / cpp[f"public_suffix_length/{name}"]
+        goals.row(f"libpsl / matcher, `{name}`", f"{ratio:.1f}x faster", ">= 5x", ratio >= 5)
+    whole = cpp["check/www.example.co.uk"]
+    libpsl = cpp["psl_registrable_domain/www.example.co.uk"]
+    goals.row("whole check vs one libpsl call, `www.example.co.uk`",
+              f"{whole:.1f} ns vs {libpsl:.1f} ns", "faster", whole < libpsl)
+    tld_info = cpp["tld_info/co.uk"]
+    goals.row("`tld_info(\"co.uk\")`", f"{tld_info:.1f} ns", "< 30 ns", tld_info < 30)
+
+    table("Growth with input length: check, median time", ("shape",)
+          + tuple(f"{size // 1000} KB" for size in GROWTH_SIZES) + ("worst 10x step", "verdict"))
+    for shape in GROWTH_SHAPES:
+        times = [cpp[f"check_growth/{shape}/{size}"] for size in GROWTH_SIZES]
+        steps = [later / earlier for earlier, later in zip(times, times[1:])]
+        worst = max(steps)
+        met = worst <= 12
+        if not met:
+            goals.missed.append(f"growth of {shape}")
+        cells = " | ".join(f"{ns / 1000:.1f} us" for ns in times)
+        print(f"| {shape} | {cells} | {worst:.2f}x | {'met' if met else '**missed**'} |")
+
+
+def report_python(cpp, python, goals):
+    table(f"Python {python['python']}, median ns per call", ("call", "ns"))
+    for name, ns in python["check"].items():
+        print(f"| `r.check({name!r})` | {ns:.1f} |")
+    for who, ns in python["mix"].items():
+        print(f"| mix of names: {who} | {ns:.1f} |")
+    print(f"| `r.tld_info('co.uk')` | {python['tld_info_hit']:.1f} |")
+    print(f"| `r.tld_info('zz')` | {python['tld_info_miss']:.1f} |")
+    print(f"| `r.stats()` | {python['stats']:.1f} |")
+    print(f"| `import _native` | {python['import_ms'] * 1e6:.0f} |")
+
+    table("Python goals", ("goal", "figure", "limit", "verdict"))
+    for name, ns in python["check"].items():
+        overhead = ns - cpp[f"check/{name}"]
+        goals.row(f"`r.check({name!r})` over the engine's check", f"{overhead:+.1f} ns", "<= 150 ns",
+                  overhead <= 150)
+    mix = python["mix"]
+    peer = mix["tldextract_idna"] / mix["native_check"]
+    goals.row("tldextract + idna.encode / r.check, mix", f"{peer:.1f}x", ">= 30x", peer >= 30)
+    peer = mix["publicsuffixlist_privatesuffix"] / mix["native_check"]
+    goals.row("publicsuffixlist privatesuffix / r.check, mix", f"{peer:.2f}x", "> 1x", peer > 1)
+    goals.row("`import _native`", f"{python['import_ms']:.3f} ms", "< 1 ms", python["import_ms"] < 1)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--cpp", required=True, help="Google Benchmark JSON of native_bench")
+    parser.add_argument("--python", help="JSON written by bench/python_bench.py")
+    args = parser.parse_args()
+    cpp = load_medians(args.cpp)
+    goals = Goals()
+    report_cpp(cpp, goals)
+    if args.python:
+        with open(args.python, encoding="utf-8") as source:
+            report_python(cpp, json.load(source), goals)
+    print()
+    if goals.missed:
+        print("goals missed: " + "; ".join(goals.missed))
+        return 1
+    print("every goal met")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
