@@ -1,0 +1,22 @@
+// The module's three classes, as the exec step and the methods that make
+// instances see them.
+#pragma once
+
+#include "binding.h"
+#include "types.h"
+
+namespace native::python {
+
+extern const ClassDeclaration kRegistryClass;
+extern const ClassDeclaration kCheckResultClass;
+extern const ClassDeclaration kTldInfoClass;
+
+// A new CheckResult holding `status` and `reasons`; null with CPython's
+// error set when it cannot be allocated.
+PyObject* new_check_result(std::string status, std::vector<std::string> reasons);
+
+// A new TldInfo holding the summary's fields; null with CPython's error set
+// when it cannot be allocated.
+PyObject* new_tld_info(TldRuleSummary summary);
+
+}  // namespace native::python

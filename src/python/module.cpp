@@ -1,0 +1,77 @@
+// The module `_native`: its definition, entry point and exec step.
+#include "classes.h"
+
+namespace native::python {
+namespace {
+
+std::atomic<PyObject*> all_name_cell{nullptr};
+
+PyObject* all_name() {
+  return get_or_make(all_name_cell, [] { return PyUnicode_InternFromString("__all__"); });
+}
+
+// The module's __all__, made an empty list when it has none; null with the error set.
+PyObject* module_all(PyObject* module) {
+  PyObject* key = require(all_name());
+  PyObject* all = PyObject_GetAttr(module, key);
+  if (all != nullptr) {
+    if (PyList_Check(all)) return all;
+    set_not_instance_error(all, "list");
+    Py_DECREF(all);
+    return nullptr;
+  }
+  if (!PyErr_ExceptionMatches(PyExc_AttributeError)) return nullptr;
+  PyErr_Clear();
+  Ref list(require(PyList_New(0)));
+  if (PyObject_SetAttr(module, key, list.get()) < 0) return nullptr;
+  return list.release();
+}
+
+bool add_class(PyObject* module, const ClassDeclaration& declaration) {
+  PyTypeObject* type = class_object(declaration);
+  if (type == nullptr) return false;
+  Ref name(new_str(declaration.name));
+  Ref all(module_all(module));
+  if (!all) return false;
+  if (PyList_Append(all.get(), name.get()) < 0) {
+    fail("could not append __name__ to __all__: " + describe_pending_error());
+  }
+  return PyObject_SetAttr(module, name.get(), reinterpret_cast<PyObject*>(type)) == 0;
+}
+
+int exec_module(PyObject* module) {
+  if (!PyModule_Check(module)) {
+    set_not_instance_error(module, "module");
+    return -1;
+  }
+  if (internal_failure_type() == nullptr) return -1;
+  for (const ClassDeclaration* declaration : {&kRegistryClass, &kCheckResultClass, &kTldInfoClass}) {
+    if (!add_class(module, *declaration)) return -1;
+  }
+  return 0;
+}
+
+PyModuleDef_Slot slots[] = {
+    {Py_mod_exec, reinterpret_cast<void*>(Entry<exec_module>::call)},
+#if PY_VERSION_HEX >= 0x030D0000
+    {Py_mod_gil, Py_MOD_GIL_NOT_USED},
+#endif
+    {0, nullptr},
+};
+
+PyModuleDef definition = {
+    .m_base = PyModuleDef_HEAD_INIT,
+    .m_name = "_native",
+    .m_doc = "",
+    .m_size = 0,
+    .m_methods = nullptr,
+    .m_slots = slots,
+    .m_traverse = nullptr,
+    .m_clear = nullptr,
+    .m_free = nullptr,
+};
+
+}  // namespace
+}  // namespace native::python
+
+PyMODINIT_FUNC PyInit__native() { return PyModuleDef_Init(&native::python::definition); }

@@ -1,0 +1,131 @@
+// Registry: the entry to the check engine and the rule table.
+#include <algorithm>
+
+#include "classes.h"
+#include "generated.h"
+#include "registry.h"
+
+namespace native::python {
+namespace {
+
+struct RegistryFields {
+  Registry engine;
+};
+using PyRegistry = Wrapper<RegistryFields>;
+
+constexpr std::string_view kDomain[] = {"domain"};
+constexpr std::string_view kTld[] = {"tld"};
+constexpr ParameterDescription kCheckParameters{"Registry", "check", kDomain, 0, 1};
+constexpr ParameterDescription kTldInfoParameters{"Registry", "tld_info", kTld, 0, 1};
+constexpr ParameterDescription kNewParameters{"Registry", "__new__", {}, 0, 0};
+
+PyObject* new_registry(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
+  if (!bind_tuple_and_dict(kNewParameters, args, kwargs, {})) return nullptr;
+  return new_instance(type, RegistryFields{});
+}
+
+PyObject* check(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  PyObject* domain = nullptr;
+  if (!bind_vector(kCheckParameters, args, nargs, kwnames, {&domain, 1})) return nullptr;
+  PyRegistry* registry = instance_of<RegistryFields>(self, kRegistryClass);
+  if (registry == nullptr) return nullptr;
+  SharedAccess access(registry->access);
+  if (!access) return nullptr;
+  const std::optional<std::string_view> text = text_argument(domain);
+  if (!text) {
+    wrap_argument_error("domain");
+    return nullptr;
+  }
+  CheckResult result = registry->fields.engine.check(*text);
+  return new_check_result(std::string(name(result.status)), std::move(result.reasons));
+}
+
+PyObject* tld_info(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  PyObject* tld = nullptr;
+  if (!bind_vector(kTldInfoParameters, args, nargs, kwnames, {&tld, 1})) return nullptr;
+  PyRegistry* registry = instance_of<RegistryFields>(self, kRegistryClass);
+  if (registry == nullptr) return nullptr;
+  SharedAccess access(registry->access);
+  if (!access) return nullptr;
+  const std::optional<std::string_view> text = text_argument(tld);
+  if (!text) {
+    wrap_argument_error("tld");
+    return nullptr;
+  }
+  const TldRule* rule = registry->fields.engine.tld_info(*text);
+  if (rule == nullptr) return Py_NewRef(Py_None);
+  return new_tld_info(TldRuleSummary::from(*rule));
+}
+
+PyObject* rule_count(PyObject* self, PyObject*) {
+  PyRegistry* registry = instance_of<RegistryFields>(self, kRegistryClass);
+  if (registry == nullptr) return nullptr;
+  SharedAccess access(registry->access);
+  if (!access) return nullptr;
+  return require(PyLong_FromSize_t(TLD_RULES.size()));
+}
+
+std::size_t count_registerable(Registrability value) {
+  const auto rules = TLD_RULES.entries();
+  return static_cast<std::size_t>(
+      std::count_if(rules.begin(), rules.end(), [value](const TldRule& rule) { return rule.registerable == value; }));
+}
+
+// Inserts key and value, both new references; `label` names the item in a failure.
+void set_item(PyObject* dict, const char* key, PyObject* value, const char* label) {
+  Ref owned_value(require(value));
+  Ref owned_key(new_str(key));
+  if (PyDict_SetItem(dict, owned_key.get(), owned_value.get()) < 0) {
+    fail(std::string(label) + ": " + describe_pending_error());
+  }
+}
+
+PyObject* stats(PyObject* self, PyObject*) {
+  PyRegistry* registry = instance_of<RegistryFields>(self, kRegistryClass);
+  if (registry == nullptr) return nullptr;
+  SharedAccess access(registry->access);
+  if (!access) return nullptr;
+  const std::size_t registerable = count_registerable(Registrability::yes);
+  const std::size_t not_registerable = count_registerable(Registrability::no);
+  const std::size_t restricted = count_registerable(Registrability::restricted);
+
+  Ref dict(require(PyDict_New()));
+  set_item(dict.get(), "compiled_rules", PyLong_FromSize_t(TLD_RULES.size()), "set compiled_rules");
+  set_item(dict.get(), "total_known_suffixes", PyLong_FromSize_t(TLD_RULES.size()), "set total_known_suffixes");
+  set_item(dict.get(), "registerable", PyLong_FromSize_t(registerable), "set registerable");
+  set_item(dict.get(), "not_registerable", PyLong_FromSize_t(not_registerable), "set not_registerable");
+  set_item(dict.get(), "restricted", PyLong_FromSize_t(restricted), "set restricted");
+  set_item(dict.get(), "coverage_percent", PyFloat_FromDouble(100.0), "set coverage_percent");
+  return dict.release();
+}
+
+PyMethodDef methods[] = {
+    {"check", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(Entry<check>::call)),
+     METH_FASTCALL | METH_KEYWORDS, "check($self, domain)\n--\n\n"},
+    {"tld_info", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(Entry<tld_info>::call)),
+     METH_FASTCALL | METH_KEYWORDS, "tld_info($self, tld)\n--\n\n"},
+    {"rule_count", Entry<rule_count>::call, METH_NOARGS, "rule_count($self)\n--\n\n"},
+    {"stats", Entry<stats>::call, METH_NOARGS, "stats($self)\n--\n\n"},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+std::atomic<PyObject*> class_cell{nullptr};
+
+}  // namespace
+
+const ClassDeclaration kRegistryClass = {
+    .name = "Registry",
+    .type_name = "builtins.Registry",
+    .doc = "Registry()\n--\n\n",
+    .flags = Py_TPFLAGS_DEFAULT,
+    .basic_size = sizeof(PyRegistry),
+    .new_function = Entry<new_registry>::call,
+    .repr = nullptr,
+    .str = nullptr,
+    .methods = methods,
+    .getset = nullptr,
+    .dealloc = deallocate<RegistryFields>,
+    .cell = &class_cell,
+};
+
+}  // namespace native::python
