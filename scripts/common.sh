@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by scripts/setup, scripts/test and the .ci scripts: the project root,
 # which interpreter and which Public Suffix List to use, and timed stages.
 
