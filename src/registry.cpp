@@ -1,0 +1,304 @@
+#include "registry.h"
+
+#include <algorithm>
+#include <charconv>
+#include <initializer_list>
+
+#include "ascii.h"
+#include "checker.h"
+#include "idna.h"
+#include "public_suffix.h"
+#include "text_buffer.h"
+#include "utf8.h"
+
+namespace native {
+namespace {
+
+std::string concat(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (const std::string_view part : parts) size += part.size();
+  std::string text;
+  text.reserve(size);
+  for (const std::string_view part : parts) text.append(part);
+  return text;
+}
+
+// A number written into a small inline buffer, for building messages.
+class Number {
+ public:
+  explicit Number(unsigned long long value, int base = 10) noexcept
+      : end_(std::to_chars(digits_, digits_ + sizeof(digits_), value, base).ptr) {}
+  std::string_view view() const noexcept { return {digits_, static_cast<std::size_t>(end_ - digits_)}; }
+
+ private:
+  char digits_[24];
+  char* end_;
+};
+
+// "U+" notation: upper-case hexadecimal, at least four digits.
+class CodePointName {
+ public:
+  explicit CodePointName(char32_t code_point) noexcept {
+    const Number hex(code_point, 16);
+    const std::string_view digits = hex.view();
+    const std::size_t padding = digits.size() < 4 ? 4 - digits.size() : 0;
+    for (std::size_t i = 0; i < padding; ++i) text_[size_++] = '0';
+    for (const char digit : digits) {
+      text_[size_++] = (digit >= 'a' && digit <= 'f') ? static_cast<char>(digit - 'a' + 'A') : digit;
+    }
+  }
+  std::string_view view() const noexcept { return {text_, size_}; }
+
+ private:
+  char text_[8];
+  std::size_t size_ = 0;
+};
+
+// The UTF-8 form of one code point as found in a label.
+std::string_view encoded_char(std::string_view label, char32_t code_point) noexcept {
+  for (std::size_t at = 0; at < label.size();) {
+    const Utf8Char c = decode_utf8(label, at);
+    if (c.code_point == code_point) return label.substr(at, c.length);
+    at += c.length;
+  }
+  return {};
+}
+
+bool contains_char(std::string_view text, char32_t code_point) noexcept {
+  for (std::size_t at = 0; at < text.size();) {
+    const Utf8Char c = decode_utf8(text, at);
+    if (c.code_point == code_point) return true;
+    at += c.length;
+  }
+  return false;
+}
+
+std::size_t count_chars(std::string_view text) noexcept {
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < text.size(); at += decode_utf8(text, at).length) ++count;
+  return count;
+}
+
+bool has_non_ascii(std::string_view text) noexcept {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  }
+  return false;
+}
+
+bool is_label_ascii(char32_t c) noexcept {
+  return c == '-' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+std::string_view drop_trailing_dots(std::string_view text) noexcept {
+  while (!text.empty() && text.back() == '.') text.remove_suffix(1);
+  return text;
+}
+
+std::string_view last_label(std::string_view name) noexcept {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? name : name.substr(dot + 1);
+}
+
+CheckResult single(CheckStatus status, std::string reason) {
+  CheckResult result{status, {}};
+  result.reasons.reserve(1);
+  result.reasons.push_back(std::move(reason));
+  return result;
+}
+
+CheckResult refused(std::string reason) { return single(CheckStatus::no, std::move(reason)); }
+
+CheckResult no_data(std::string_view suffix) {
+  return single(CheckStatus::unknown, concat({"No data available for TLD '", suffix, "'"}));
+}
+
+// The tests of rule R on a name that is one label under R's suffix.
+CheckResult apply_rule(const TldRule& rule, std::string_view label, std::string_view typed_first) {
+  const bool idn = rule.charset == Charset::idn;
+  if (idn) {
+    if (!rule.idn_chars.empty() && !idn_characters_allowed(typed_first, rule.idn_chars)) {
+      if (const auto c = first_disallowed_idn_char(typed_first, rule.idn_chars)) {
+        return refused(concat({"TLD rule: character '", encoded_char(typed_first, *c), "' (U+",
+                               CodePointName(*c).view(), ") is not allowed under .", rule.tld,
+                               " (allowed IDN characters: ", rule.idn_chars, ")"}));
+      }
+    }
+  } else if (label.starts_with("xn--") || has_non_ascii(typed_first)) {
+    return refused(concat({"TLD rule: .", rule.tld, " does not support IDN (charset is ASCII only)"}));
+  }
+
+  const std::size_t length =
+      rule.length_basis == LengthBasis::ascii ? label.size() : count_chars(typed_first);
+  const Number min(rule.min_length);
+  const Number max(rule.max_length);
+  if (length < rule.min_length) {
+    return refused(concat({"TLD rule: label too short (min ", min.view(), ", got ",
+                           Number(length).view(), ") under .", rule.tld}));
+  }
+  if (length > rule.max_length) {
+    return refused(concat({"TLD rule: label too long (max ", max.view(), ", got ",
+                           Number(length).view(), ") under .", rule.tld}));
+  }
+
+  if (is_banned_label(rule.banned, label)) {
+    return refused(concat({"TLD rule: label '", label, "' is banned under .", rule.tld}));
+  }
+
+  switch (rule.registerable) {
+    case Registrability::restricted:
+      return single(CheckStatus::restricted, restricted_reason(rule));
+    case Registrability::no:
+      return refused(closed_reason(rule));
+    case Registrability::yes:
+      break;
+  }
+  CheckResult result{CheckStatus::yes, {}};
+  result.reasons.reserve(idn ? 4 : 3);
+  result.reasons.emplace_back("DNS syntax: ok");
+  if (idn) result.reasons.emplace_back("TLD rule: IDN characters ok");
+  result.reasons.push_back(concat({"TLD rule: label length ok (", min.view(), "-", max.view(), ")"}));
+  result.reasons.emplace_back("TLD rule: label not in banned list");
+  return result;
+}
+
+// Longer than every key of the table, so a longer text needs no look-up.
+constexpr std::size_t kLongestTldKey = 64;
+
+}  // namespace
+
+const TldRule* RuleList::find(std::string_view key) const noexcept {
+  for (const TldRule& rule : rules_) {
+    if (rule.tld == key) return &rule;
+  }
+  return nullptr;
+}
+
+template <class Rules>
+CheckResult check_domain(std::string_view domain, const Rules& rules) {
+  const std::string_view trimmed = drop_trailing_dots(trim_white_space(domain));
+  if (trimmed.empty()) return refused("DNS syntax: empty domain");
+
+  TextBuffer typed_buffer;
+  copy_ascii_lower(trimmed, typed_buffer.reserve(trimmed.size()));
+  typed_buffer.set_size(trimmed.size());
+  const std::string_view typed = typed_buffer.view();
+
+  TextBuffer ascii_buffer;
+  if (!idna_to_ascii(typed, ascii_buffer)) return refused("DNS syntax: invalid IDNA input");
+  copy_ascii_lower(ascii_buffer.view(), ascii_buffer.data());
+  const std::string_view ascii = ascii_buffer.view();
+
+  if (auto message = validate_ascii_domain(ascii)) return refused(std::move(*message));
+
+  // The matcher is pure, so one answer serves both the suffix and the
+  // registrable domain.
+  const std::size_t name_length = ascii.size();
+  const std::size_t suffix_length = public_suffix_length(ascii);
+  if (suffix_length == 0 || suffix_length > name_length) return no_data(last_label(ascii));
+  const std::string_view suffix = ascii.substr(name_length - suffix_length);
+  if (name_length < suffix_length + 2) {
+    return refused(concat({"no registrable label found — '", suffix, "' is a TLD, not a domain"}));
+  }
+  const std::size_t dot = name_length - suffix_length - 1;
+  const std::size_t label_start = ascii.rfind('.', dot - 1) + 1;  // npos + 1 is 0
+  if (label_start != 0) {
+    const std::string_view registrable = ascii.substr(label_start);
+    return refused(concat(
+        {"'", ascii, "' is a subdomain of '", registrable, "' — retry with '", registrable, "'"}));
+  }
+
+  const TldRule* rule = rules.find(suffix);
+  if (rule == nullptr) return no_data(suffix);
+  return apply_rule(*rule, registrable_label(ascii, suffix), typed.substr(0, typed.find('.')));
+}
+
+const TldRule* Registry::tld_info(std::string_view tld) const noexcept {
+  std::string_view text = trim_white_space(tld);
+  while (!text.empty() && text.front() == '.') text.remove_prefix(1);
+  if (text.empty() || text.size() > kLongestTldKey) return nullptr;
+  char lowered[kLongestTldKey];
+  copy_ascii_lower(text, lowered);
+  return TLD_RULES.find({lowered, text.size()});
+}
+
+std::string_view registrable_label(std::string_view domain, std::string_view suffix) noexcept {
+  if (domain.size() > suffix.size() && domain.ends_with(suffix) &&
+      domain[domain.size() - suffix.size() - 1] == '.') {
+    return domain.substr(0, domain.size() - suffix.size() - 1);
+  }
+  return domain;
+}
+
+bool idn_characters_allowed(std::string_view label, std::string_view allowed) noexcept {
+  for (std::size_t at = 0; at < label.size();) {
+    const Utf8Char c = decode_utf8(label, at);
+    if (!is_label_ascii(c.code_point) && !contains_char(allowed, c.code_point)) return false;
+    at += c.length;
+  }
+  return true;
+}
+
+std::optional<char32_t> first_disallowed_idn_char(std::string_view label,
+                                                  std::string_view allowed) noexcept {
+  for (std::size_t at = 0; at < label.size();) {
+    const Utf8Char c = decode_utf8(label, at);
+    if (c.code_point >= 0x80 && !contains_char(allowed, c.code_point)) return c.code_point;
+    at += c.length;
+  }
+  return std::nullopt;
+}
+
+bool is_banned_label(std::span<const std::string_view> banned, std::string_view label) noexcept {
+  for (const std::string_view entry : banned) {
+    if (entry.size() == label.size() &&
+        std::equal(entry.begin(), entry.end(), label.begin(),
+                   [](char a, char b) { return ascii_lower(a) == ascii_lower(b); })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+std::string_view closed_sentence(std::optional<ClosedReason> reason) noexcept {
+  constexpr std::string_view kNotOpen = " is not open for registration";
+  if (!reason) return kNotOpen;
+  switch (*reason) {
+    case ClosedReason::brand_tld:
+      return " is a brand TLD (ICANN Spec 13), not open for registration";
+    case ClosedReason::infrastructure:
+      return " is an infrastructure TLD, not open for registration";
+    case ClosedReason::government:
+      return " is a government TLD, not open for public registration";
+    case ClosedReason::retired:
+      return " is a retired TLD, not open for registration";
+  }
+  return kNotOpen;
+}
+
+}  // namespace
+
+std::string closed_reason(const TldRule& rule) {
+  if (rule.note) return concat({"TLD rule: ", *rule.note});
+  return concat({"TLD rule: .", rule.tld, closed_sentence(rule.reason)});
+}
+
+std::string restricted_reason(const TldRule& rule) {
+  if (rule.note) return concat({"TLD rule: ", *rule.note});
+  const std::span<const std::string_view> restrictions = rule.restrictions;
+  if (restrictions.empty()) return concat({"TLD rule: .", rule.tld, " requires eligibility"});
+  std::string text = concat({"TLD rule: .", rule.tld, " requires eligibility ("});
+  for (std::size_t i = 0; i < restrictions.size(); ++i) {
+    if (i > 0) text.append(", ");
+    text.append(restrictions[i]);
+  }
+  text.push_back(')');
+  return text;
+}
+
+template CheckResult check_domain<TldRuleTable>(std::string_view, const TldRuleTable&);
+template CheckResult check_domain<RuleList>(std::string_view, const RuleList&);
+
+}  // namespace native

@@ -1,0 +1,96 @@
+// Reading UTF-8 that may be ill-formed: C++ callers can pass any bytes.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace native {
+
+struct Utf8Char {
+  char32_t code_point;
+  std::size_t length;  // bytes consumed, at least 1
+};
+
+inline constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// The character that starts at byte `at` (< text.size()). An ill-formed
+// sequence reads as U+FFFD and consumes its maximal subpart, as ICU does, so
+// a walk never runs past the end and never stalls.
+constexpr Utf8Char decode_utf8(std::string_view text, std::size_t at) noexcept {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
+  const unsigned lead = byte(0);
+  if (lead < 0x80) return {lead, 1};
+  std::size_t length = 0;
+  char32_t code_point = 0;
+  unsigned low = 0x80;
+  unsigned high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code_point = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code_point = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code_point = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+  } else {
+    return {kReplacementCharacter, 1};
+  }
+  for (std::size_t k = 1; k < length; ++k) {
+    if (at + k >= text.size()) return {kReplacementCharacter, k};
+    const unsigned next = byte(k);
+    if (next < low || next > high) return {kReplacementCharacter, k};
+    code_point = (code_point << 6) | (next & 0x3F);
+    low = 0x80;
+    high = 0xBF;
+  }
+  return {code_point, length};
+}
+
+// Byte length of the White_Space character encoded at byte `at`, else 0.
+// Matching whole encodings is safe in ill-formed text: each of them begins
+// with a byte that never continues a sequence.
+constexpr std::size_t white_space_length(std::string_view text, std::size_t at) noexcept {
+  const std::string_view rest = text.substr(at);
+  if (rest.empty()) return 0;
+  const auto byte = [&](std::size_t k) {
+    return k < rest.size() ? static_cast<unsigned char>(rest[k]) : 0u;
+  };
+  const unsigned lead = byte(0);
+  if ((lead >= 0x09 && lead <= 0x0D) || lead == 0x20) return 1;
+  if (lead == 0xC2) return (byte(1) == 0x85 || byte(1) == 0xA0) ? 2 : 0;  // U+0085, U+00A0
+  if (lead == 0xE1) return (byte(1) == 0x9A && byte(2) == 0x80) ? 3 : 0;  // U+1680
+  if (lead == 0xE3) return (byte(1) == 0x80 && byte(2) == 0x80) ? 3 : 0;  // U+3000
+  if (lead != 0xE2) return 0;
+  const unsigned second = byte(1);
+  const unsigned third = byte(2);
+  if (second == 0x80) {
+    // U+2000 to U+200A, U+2028, U+2029, U+202F
+    return ((third >= 0x80 && third <= 0x8A) || third == 0xA8 || third == 0xA9 || third == 0xAF)
+               ? 3
+               : 0;
+  }
+  return (second == 0x81 && third == 0x9F) ? 3 : 0;  // U+205F
+}
+
+// `text` without the White_Space characters at either end.
+constexpr std::string_view trim_white_space(std::string_view text) noexcept {
+  while (const std::size_t length = white_space_length(text, 0)) text.remove_prefix(length);
+  for (bool trimmed = true; trimmed;) {
+    trimmed = false;
+    for (std::size_t length = 1; length <= 3 && length <= text.size(); ++length) {
+      if (white_space_length(text, text.size() - length) == length) {
+        text.remove_suffix(length);
+        trimmed = true;
+        break;
+      }
+    }
+  }
+  return text;
+}
+
+}  // namespace native
