@@ -13,6 +13,7 @@ import os
 import re
 import sys
 import tempfile
+import unicodedata
 
 # Keys that are neither PSL rules nor brands: the TLD reserved for testing.
 EXTRA_KEYS = ("test",)
@@ -217,8 +218,11 @@ def read_brands(path):
                     decoded = text[4:].encode("ascii").decode("punycode")
                 except UnicodeError:
                     raise InputError("%s: brand %r is not valid Punycode" % (where, text))
-                if decoded.isascii() or ascii_label(decoded) != text:
-                    raise InputError("%s: brand %r is not a canonical A-label" % (where, text))
+                if (decoded.isascii() or ascii_label(decoded) != text
+                        or unicodedata.normalize("NFC", decoded) != decoded
+                        or any(unicodedata.category(ch)[0] not in "LM"
+                               and unicodedata.category(ch) != "Nd" for ch in decoded)):
+                    raise InputError("%s: brand %r is not a valid A-label" % (where, text))
             if text in brands:
                 raise InputError("%s: brand %r listed twice" % (where, text))
             brands.append(text)
