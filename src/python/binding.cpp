@@ -104,47 +104,10 @@ void raise_internal_failure(const InternalError& error) noexcept {
 
 // ---- Argument binding -------------------------------------------------------
 
-std::string callable_name(const ParameterDescription& description) {
-  std::string name;
-  if (!description.class_name.empty()) {
-    name.append(description.class_name).append(".");
-  }
-  return name.append(description.function_name).append("()");
-}
-
-std::string quoted_name_list(std::span<const std::string_view> names) {
-  std::string list;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) {
-      if (names.size() > 2) list += ',';
-      list += i + 1 == names.size() ? " and " : " ";
-    }
-    list.append("'").append(names[i]).append("'");
-  }
-  return list;
-}
-
 namespace {
 
 void set_type_error(const std::string& text) {
   PyErr_SetString(PyExc_TypeError, text.c_str());
-}
-
-void set_too_many_positional(const ParameterDescription& description, std::size_t given) {
-  const std::size_t most = description.positional.size();
-  const char* verb = given == 1 ? "was" : "were";
-  std::string text = callable_name(description) + " takes ";
-  if (description.required_positional < most) {
-    text += "from " + std::to_string(description.required_positional) + " to ";
-  }
-  text += std::to_string(most) + " positional arguments but " + std::to_string(given) + " " + verb + " given";
-  set_type_error(text);
-}
-
-void set_missing(const ParameterDescription& description, const char* kind,
-                 const std::vector<std::string_view>& names) {
-  set_type_error(callable_name(description) + " missing " + std::to_string(names.size()) + " required " + kind +
-                 (names.size() == 1 ? " argument: " : " arguments: ") + quoted_name_list(names));
 }
 
 // Binds one keyword argument; positional-only names given as keywords are
@@ -159,7 +122,7 @@ bool bind_keyword(const ParameterDescription& description, PyObject* keyword, Py
       if (description.keyword_only[i].name != name) continue;
       PyObject*& slot = slots[description.positional.size() + i];
       if (slot != nullptr) {
-        set_type_error(callable_name(description) + " got multiple values for argument '" + std::string(name) + "'");
+        set_type_error(multiple_values_text(description, name));
         return false;
       }
       slot = value;
@@ -172,7 +135,7 @@ bool bind_keyword(const ParameterDescription& description, PyObject* keyword, Py
         return true;
       }
       if (slots[i] != nullptr) {
-        set_type_error(callable_name(description) + " got multiple values for argument '" + std::string(name) + "'");
+        set_type_error(multiple_values_text(description, name));
         return false;
       }
       slots[i] = value;
@@ -191,9 +154,7 @@ bool bind_keyword(const ParameterDescription& description, PyObject* keyword, Py
 bool check_complete(const ParameterDescription& description, std::span<PyObject*> slots,
                     const std::vector<std::string_view>& positional_only_keywords) {
   if (!positional_only_keywords.empty()) {
-    set_type_error(callable_name(description) +
-                   " got some positional-only arguments passed as keyword arguments: " +
-                   quoted_name_list(positional_only_keywords));
+    set_type_error(positional_only_as_keyword_text(description, positional_only_keywords));
     return false;
   }
   std::vector<std::string_view> missing;
@@ -201,7 +162,7 @@ bool check_complete(const ParameterDescription& description, std::span<PyObject*
     if (slots[i] == nullptr) missing.push_back(description.positional[i]);
   }
   if (!missing.empty()) {
-    set_missing(description, "positional", missing);
+    set_type_error(missing_arguments_text(description, "positional", missing));
     return false;
   }
   for (std::size_t i = 0; i < description.keyword_only.size(); ++i) {
@@ -209,7 +170,7 @@ bool check_complete(const ParameterDescription& description, std::span<PyObject*
     if (parameter.required && slots[description.positional.size() + i] == nullptr) missing.push_back(parameter.name);
   }
   if (!missing.empty()) {
-    set_missing(description, "keyword", missing);
+    set_type_error(missing_arguments_text(description, "keyword", missing));
     return false;
   }
   return true;
@@ -218,7 +179,7 @@ bool check_complete(const ParameterDescription& description, std::span<PyObject*
 bool bind_positional(const ParameterDescription& description, PyObject* const* args, std::size_t given,
                      std::span<PyObject*> slots) {
   if (given > description.positional.size()) {
-    set_too_many_positional(description, given);
+    set_type_error(too_many_positional_text(description, given));
     return false;
   }
   std::copy_n(args, given, slots.begin());

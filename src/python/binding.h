@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "argument_text.h"
+
 namespace native::python {
 
 // ---- Owned references -------------------------------------------------------
@@ -79,28 +81,6 @@ struct Entry<Body> {
 };
 
 // ---- Argument binding -------------------------------------------------------
-
-struct KeywordOnlyParameter {
-  std::string_view name;
-  bool required;
-};
-
-struct ParameterDescription {
-  std::string_view class_name;  // empty for a plain function
-  std::string_view function_name;
-  std::span<const std::string_view> positional;
-  std::size_t positional_only = 0;
-  std::size_t required_positional = 0;
-  std::span<const KeywordOnlyParameter> keyword_only = {};
-
-  std::size_t slot_count() const noexcept { return positional.size() + keyword_only.size(); }
-};
-
-// "Class.function()" or "function()".
-std::string callable_name(const ParameterDescription& description);
-
-// 'a' / 'a' and 'b' / 'a', 'b', and 'c'.
-std::string quoted_name_list(std::span<const std::string_view> names);
 
 // Fill `slots` (borrowed references, slot_count() of them, all null on entry)
 // or set the TypeError and return false.
