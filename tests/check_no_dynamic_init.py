@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Fails when an object file would run code at load time: a dynamic
 initialiser (_GLOBAL__sub_I_* function) or an .init_array/.ctors section.
-Usage: check_no_dynamic_init.py OBJECT..."""
+Usage: check_no_dynamic_init.py OBJECT... (an argument may also hold a
+";"-separated list, as CMake passes a target's objects)."""
 
 import re
 import subprocess
@@ -16,7 +17,8 @@ def load_time_code(path):
     return sorted({m.group(1) or m.group(2) for m in LOAD_TIME_CODE.finditer(output)})
 
 
-def main(paths):
+def main(arguments):
+    paths = [path for argument in arguments for path in argument.split(";") if path]
     if not paths:
         print("no object files given", file=sys.stderr)
         return 2
