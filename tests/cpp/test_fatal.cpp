@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "fatal.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define NATIVE_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NATIVE_TEST_ASAN 1
+#endif
+#endif
+
+#ifdef NATIVE_TEST_ASAN
+// Let a hopeless malloc return null, as it does without the sanitizer, so the
+// engine's own report is what gets tested.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+
+namespace {
+
+constexpr std::size_t kImpossible = std::size_t{1} << 60;
+const char* const kReport = "^memory allocation of 1152921504606846976 bytes failed\n";
+const char* const kHint = "note: set the environment variable NATIVE_BACKTRACE=1 to show a stack trace\n";
+
+// Keeps the compiler from reasoning about the size or dropping the call.
+volatile std::size_t impossible_size = kImpossible;
+
+void set_backtrace(const char* value) {
+  if (value == nullptr) {
+    ::unsetenv(native::kBacktraceVariable);
+  } else {
+    ::setenv(native::kBacktraceVariable, value, 1);
+  }
+}
+
+TEST(AllocationFailureDeathTest, EveryThrowingFormReportsTheSizeAndAborts) {
+  const std::string report_and_hint = std::string(kReport) + kHint + "$";
+  set_backtrace(nullptr);
+  EXPECT_DEATH(::operator delete(::operator new(impossible_size)), report_and_hint);
+  EXPECT_DEATH(::operator delete[](::operator new[](impossible_size)), report_and_hint);
+  EXPECT_DEATH(::operator delete(::operator new(impossible_size, std::align_val_t{64}),
+                                 std::align_val_t{64}),
+               report_and_hint);
+  EXPECT_DEATH(::operator delete[](::operator new[](impossible_size, std::align_val_t{64}),
+                                   std::align_val_t{64}),
+               report_and_hint);
+}
+
+TEST(AllocationFailureDeathTest, StackTraceWhenTheVariableAsksForIt) {
+  for (const char* value : {"1", "full"}) {
+    EXPECT_DEATH(
+        {
+          set_backtrace(value);
+          ::operator delete(::operator new(impossible_size));
+        },
+        std::string(kReport) + "stack trace:\n");
+  }
+  for (const char* value : {"0", ""}) {
+    EXPECT_DEATH(
+        {
+          set_backtrace(value);
+          ::operator delete(::operator new(impossible_size));
+        },
+        std::string(kReport) + kHint + "$");
+  }
+}
+
+TEST(AllocationFailure, NothrowFormsGiveNull) {
+  EXPECT_EQ(::operator new(impossible_size, std::nothrow), nullptr);
+  EXPECT_EQ(::operator new[](impossible_size, std::nothrow), nullptr);
+  EXPECT_EQ(::operator new(impossible_size, std::align_val_t{64}, std::nothrow), nullptr);
+  EXPECT_EQ(::operator new[](impossible_size, std::align_val_t{64}, std::nothrow), nullptr);
+}
+
+TEST(AllocationFailure, AlignedFormsHonourTheAlignment) {
+  for (const std::size_t alignment : {16u, 64u, 4096u}) {
+    void* memory = ::operator new(24, std::align_val_t{alignment});
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory) % alignment, 0u);
+    ::operator delete(memory, std::align_val_t{alignment});
+  }
+  void* empty = ::operator new(0, std::nothrow);
+  EXPECT_NE(empty, nullptr);
+  ::operator delete(empty);
+}
+
+TEST(StackTraceHintDeathTest, OnceMeansOncePerProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process
+  EXPECT_EXIT(
+      {
+        set_backtrace(nullptr);
+        native::write_stack_trace_or_hint(true);
+        native::write_stack_trace_or_hint(true);
+        native::write_stack_trace_or_hint(false);
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), std::string("^") + kHint + kHint + "$");
+}
+
+}  // namespace
