@@ -26,28 +26,23 @@ PyObject* require(PyObject* made, std::source_location where) {
 
 namespace {
 
-// str() of an object, or a stand-in when even that fails.
-std::string text_of(PyObject* object) {
-  if (object == nullptr) return "<none>";
-  Ref text(PyObject_Str(object));
+// The UTF-8 text of `text` (a new reference, or null after a failed call),
+// or `stand_in` when there is none.
+std::string text_or(PyObject* text, const char* stand_in) {
+  Ref owned(text);
   Py_ssize_t size = 0;
-  const char* data = text ? PyUnicode_AsUTF8AndSize(text.get(), &size) : nullptr;
+  const char* data = owned ? PyUnicode_AsUTF8AndSize(owned.get(), &size) : nullptr;
   if (data == nullptr) {
     PyErr_Clear();
-    return "<unprintable>";
+    return stand_in;
   }
   return {data, static_cast<std::size_t>(size)};
 }
 
+std::string text_of(PyObject* object) { return text_or(PyObject_Str(object), "<unprintable>"); }
+
 std::string qualified_type_name(PyTypeObject* type) {
-  Ref name(PyType_GetQualName(type));
-  Py_ssize_t size = 0;
-  const char* data = name ? PyUnicode_AsUTF8AndSize(name.get(), &size) : nullptr;
-  if (data == nullptr) {
-    PyErr_Clear();
-    return "<failed to extract type name>";
-  }
-  return {data, static_cast<std::size_t>(size)};
+  return text_or(PyType_GetQualName(type), "<failed to extract type name>");
 }
 
 std::string format_traceback(PyObject* traceback) {

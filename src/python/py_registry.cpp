@@ -24,37 +24,37 @@ PyObject* new_registry(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
   return new_instance(type, RegistryFields{});
 }
 
-PyObject* check(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  PyObject* domain = nullptr;
-  if (!bind_vector(kCheckParameters, args, nargs, kwnames, {&domain, 1})) return nullptr;
+// The common path of `check` and `tld_info`: binds their one text parameter,
+// checks the receiver, takes shared access and runs `work` on the text.
+template <class Work>
+PyObject* call_with_text(const ParameterDescription& description, PyObject* self, PyObject* const* args,
+                         Py_ssize_t nargs, PyObject* kwnames, Work work) {
+  PyObject* argument = nullptr;
+  if (!bind_vector(description, args, nargs, kwnames, {&argument, 1})) return nullptr;
   PyRegistry* registry = instance_of<RegistryFields>(self, kRegistryClass);
   if (registry == nullptr) return nullptr;
   SharedAccess access(registry->access);
   if (!access) return nullptr;
-  const std::optional<std::string_view> text = text_argument(domain);
+  const std::optional<std::string_view> text = text_argument(argument);
   if (!text) {
-    wrap_argument_error("domain");
+    wrap_argument_error(description.positional.front());
     return nullptr;
   }
-  CheckResult result = registry->fields.engine.check(*text);
-  return new_check_result(std::string(name(result.status)), std::move(result.reasons));
+  return work(registry->fields.engine, *text);
+}
+
+PyObject* check(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  return call_with_text(kCheckParameters, self, args, nargs, kwnames, [](const Registry& engine, std::string_view domain) {
+    CheckResult result = engine.check(domain);
+    return new_check_result(std::string(name(result.status)), std::move(result.reasons));
+  });
 }
 
 PyObject* tld_info(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  PyObject* tld = nullptr;
-  if (!bind_vector(kTldInfoParameters, args, nargs, kwnames, {&tld, 1})) return nullptr;
-  PyRegistry* registry = instance_of<RegistryFields>(self, kRegistryClass);
-  if (registry == nullptr) return nullptr;
-  SharedAccess access(registry->access);
-  if (!access) return nullptr;
-  const std::optional<std::string_view> text = text_argument(tld);
-  if (!text) {
-    wrap_argument_error("tld");
-    return nullptr;
-  }
-  const TldRule* rule = registry->fields.engine.tld_info(*text);
-  if (rule == nullptr) return Py_NewRef(Py_None);
-  return new_tld_info(TldRuleSummary::from(*rule));
+  return call_with_text(kTldInfoParameters, self, args, nargs, kwnames, [](const Registry& engine, std::string_view tld) {
+    const TldRule* rule = engine.tld_info(tld);
+    return rule == nullptr ? Py_NewRef(Py_None) : new_tld_info(TldRuleSummary::from(*rule));
+  });
 }
 
 PyObject* rule_count(PyObject* self, PyObject*) {

@@ -1,4 +1,4 @@
-// TldInfo objects made from summaries that the built-in table never holds.
+// TldInfo objects made from rules that the built-in table never holds.
 #include "classes.h"
 #include "embedded.h"
 
@@ -13,38 +13,37 @@ std::string attribute(PyObject* object, const char* name) {
   return value ? utf8(value.get()) : "<error>";
 }
 
-TEST(TldInfoFields, UnusualSummaryReadsBackAsStored) {
-  TldRuleSummary summary;
-  summary.tld = "example";
-  summary.registerable = "yes";
-  summary.note = "";
-  summary.min_length = 200;
-  summary.max_length = 255;
-  summary.length_basis = "unicode";
-  summary.charset = "idn";
-  summary.idn_chars = "\u00e9\u00e8";
-  summary.sources = {{"note", "first"}, {"charset", "c"}, {"Zed", "z"}, {"note", "second"}};
+constexpr SourcePair kUnorderedSources[] = {{"note", "first"}, {"charset", "c"}, {"Zed", "z"}, {"note", "second"}};
+constexpr std::string_view kBanned[] = {"www"};
 
-  Ref info(new_tld_info(std::move(summary)));
+constexpr TldRule kUnusualRule{"example", Registrability::yes, std::nullopt, "", {}, 200, 255,
+                               LengthBasis::unicode, kBanned, Charset::idn, "\u00e9\u00e8", kUnorderedSources};
+constexpr TldRule kBareRule{"x", Registrability::no, ClosedReason::retired, std::nullopt, {}, 1, 63,
+                            LengthBasis::ascii, {}, Charset::ascii, "", {}};
+
+Ref info_of(const TldRule& rule) { return Ref(new_tld_info(TldRuleSummary::from(rule))); }
+
+TEST(TldInfoFields, UnusualRuleReadsBackAsStored) {
+  Ref info = info_of(kUnusualRule);
   ASSERT_TRUE(info);
   EXPECT_EQ(attribute(info.get(), "min_length"), "200");
   EXPECT_EQ(attribute(info.get(), "max_length"), "255");
   EXPECT_EQ(attribute(info.get(), "length_basis"), "unicode");
   EXPECT_EQ(attribute(info.get(), "charset"), "idn");
   EXPECT_EQ(attribute(info.get(), "idn_chars"), "\u00e9\u00e8");
+  EXPECT_EQ(attribute(info.get(), "banned"), "['www']");
   Ref note(PyObject_GetAttrString(info.get(), "note"));
-  EXPECT_TRUE(PyUnicode_Check(note.get()));
+  EXPECT_TRUE(PyUnicode_Check(note.get()));  // present but empty: not None
   EXPECT_EQ(utf8(note.get()), "");
   EXPECT_EQ(attribute(info.get(), "reason"), "None");
   EXPECT_EQ(attribute(info.get(), "sources"), "{'Zed': 'z', 'charset': 'c', 'note': 'second'}");
 }
 
-TEST(TldInfoFields, EmptySourcesGiveAnEmptyDict) {
-  TldRuleSummary summary;
-  summary.tld = "x";
-  summary.registerable = "no";
-  Ref info(new_tld_info(std::move(summary)));
+TEST(TldInfoFields, NoSourcesGiveAnEmptyDict) {
+  Ref info = info_of(kBareRule);
   ASSERT_TRUE(info);
+  EXPECT_EQ(attribute(info.get(), "reason"), "retired");
+  EXPECT_EQ(attribute(info.get(), "note"), "None");
   EXPECT_EQ(attribute(info.get(), "sources"), "{}");
 }
 
@@ -55,10 +54,7 @@ struct CounterView {
 };
 
 TEST(SharedAccess, ExclusiveHolderRefusesEveryRead) {
-  TldRuleSummary summary;
-  summary.tld = "x";
-  summary.registerable = "no";
-  Ref info(new_tld_info(std::move(summary)));
+  Ref info = info_of(kBareRule);
   ASSERT_TRUE(info);
   auto& counter = reinterpret_cast<CounterView*>(info.get())->access;
   EXPECT_EQ(counter.load(), 0);

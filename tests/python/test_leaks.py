@@ -10,7 +10,13 @@ import pytest
 
 import _native
 
-pytestmark = pytest.mark.skipif(not os.path.exists("/proc/self/statm"), reason="reads /proc/self/statm")
+# A sanitizer's quarantine holds freed memory, and with PYTHONMALLOC=malloc
+# CPython counts no blocks: neither figure means anything then.
+SANITIZED = "asan" in os.environ.get("LD_PRELOAD", "") or os.environ.get("PYTHONMALLOC", "").startswith("malloc")
+pytestmark = [
+    pytest.mark.skipif(not os.path.exists("/proc/self/statm"), reason="reads /proc/self/statm"),
+    pytest.mark.skipif(SANITIZED, reason="memory figures are meaningless under a sanitizer"),
+]
 
 ROUNDS = 20_000
 WARM_UP = 2_000
