@@ -9,7 +9,9 @@
 
 #include "bench_names.h"
 #include "checker.h"
+#include "generated.h"
 #include "icu_reference.h"
+#include "idna.h"
 #include "public_suffix.h"
 #include "registry.h"
 
@@ -31,6 +33,25 @@ void icu_to_ascii(benchmark::State& state, std::string_view name) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(icu.convert(name, out, sizeof out));
     benchmark::ClobberMemory();
+  }
+}
+
+// The engine's own conversion step, shortcut for plain ASCII names included.
+void engine_idna(benchmark::State& state, std::string_view name) {
+  TextBuffer out;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(idna_to_ascii(name, out));
+    benchmark::ClobberMemory();
+  }
+}
+
+// What the result alone costs: a copy makes the same heap blocks the check
+// makes for its texts, so the rest of the check's time is its own work.
+void result_copy(benchmark::State& state, std::string_view name) {
+  const CheckResult result = Registry().check(name);
+  for (auto _ : state) {
+    CheckResult copy = result;
+    benchmark::DoNotOptimize(copy);
   }
 }
 
@@ -67,6 +88,13 @@ void tld_info(benchmark::State& state, std::string_view tld) {
   }
 }
 
+void table_find(benchmark::State& state, std::string_view key) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(key);
+    benchmark::DoNotOptimize(TLD_RULES.find(key));
+  }
+}
+
 void validate(benchmark::State& state, std::string_view name) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(name);
@@ -78,15 +106,19 @@ const bool registered = [] {
   for (const BenchName& name : kCheckNames) {
     benchmark::RegisterBenchmark(("check/" + std::string(name.label)).c_str(), check, name.text);
     benchmark::RegisterBenchmark(("icu_to_ascii/" + std::string(name.label)).c_str(), icu_to_ascii, name.text);
+    benchmark::RegisterBenchmark(("engine_idna/" + std::string(name.label)).c_str(), engine_idna, name.text);
+    benchmark::RegisterBenchmark(("result_copy/" + std::string(name.label)).c_str(), result_copy, name.text);
   }
   for (std::string_view name : kMatcherNames) {
     benchmark::RegisterBenchmark(("public_suffix_length/" + std::string(name)).c_str(), suffix_length, name);
     benchmark::RegisterBenchmark(("psl_registrable_domain/" + std::string(name)).c_str(), libpsl_registrable_domain,
                                  name);
+    benchmark::RegisterBenchmark(("validate_ascii_domain/" + std::string(name)).c_str(), validate, name);
   }
   benchmark::RegisterBenchmark("tld_info/co.uk", tld_info, std::string_view("co.uk"));
-  benchmark::RegisterBenchmark("validate_ascii_domain/www.example.co.uk", validate,
-                               std::string_view("www.example.co.uk"));
+  for (std::string_view key : {"com", "co.uk"}) {
+    benchmark::RegisterBenchmark(("TLD_RULES.find/" + std::string(key)).c_str(), table_find, key);
+  }
   return true;
 }();
 

@@ -65,10 +65,18 @@ def tldextract_and_idna(extract):
     return answer
 
 
-def import_ms(runs):
+# Loads the shared libraries the module links (ICU, and through it the C++
+# runtime) before the timed import, to tell their cost from the module's own.
+PRELOAD_DEPENDENCIES = (
+    "import ctypes, ctypes.util; "
+    "ctypes.CDLL(ctypes.util.find_library('icuuc'), mode=ctypes.RTLD_GLOBAL); "
+)
+
+
+def import_ms(runs, preload=""):
     """Median time of `import _native` in a fresh interpreter."""
     code = (
-        "import time; start = time.perf_counter_ns(); import _native; "
+        preload + "import time; start = time.perf_counter_ns(); import _native; "
         "print(time.perf_counter_ns() - start)"
     )
     samples = [
@@ -118,6 +126,7 @@ def measure(psl_file, repeat):
         "tld_info(tld)", {"tld_info": tld_info, "tld": "zz"}, 1, repeat)
     figures["stats"] = per_call_ns("stats()", {"stats": registry.stats}, 1, repeat)
     figures["import_ms"] = import_ms(runs=4 * repeat)
+    figures["import_ms_dependencies_loaded"] = import_ms(runs=4 * repeat, preload=PRELOAD_DEPENDENCIES)
     return figures
 
 
@@ -132,6 +141,8 @@ def print_figures(figures):
     print(f"  r.tld_info('zz'):    {figures['tld_info_miss']:9.1f} ns")
     print(f"  r.stats():           {figures['stats']:9.1f} ns")
     print(f"  import _native:      {figures['import_ms']:9.3f} ms")
+    print(f"    with ICU and the C++ runtime already loaded: "
+          f"{figures['import_ms_dependencies_loaded']:.3f} ms")
 
 
 def main():

@@ -56,6 +56,15 @@ def report_cpp(cpp, goals):
         if not name.startswith("check_growth/"):
             print(f"| `{name}` | {ns:.1f} |")
 
+    table("Where a check's time goes, median ns",
+          ("name", "check", "ICU call", "engine's conversion", "result's texts", "the rest"))
+    for name in ASCII_NAMES + IDN_NAMES:
+        whole = cpp[f"check/{name}"]
+        conversion = cpp[f"engine_idna/{name}"]
+        result = cpp[f"result_copy/{name}"]
+        print(f"| `{name}` | {whole:.1f} | {cpp[f'icu_to_ascii/{name}']:.1f} | {conversion:.1f} "
+              f"| {result:.1f} | {whole - conversion - result:.1f} |")
+
     table("Engine goals", ("goal", "figure", "limit", "verdict"))
     for name in ASCII_NAMES:
         ratio = cpp[f"check/{name}"] / cpp[f"icu_to_ascii/{name}"]
@@ -96,6 +105,8 @@ def report_python(cpp, python, goals):
     print(f"| `r.tld_info('zz')` | {python['tld_info_miss']:.1f} |")
     print(f"| `r.stats()` | {python['stats']:.1f} |")
     print(f"| `import _native` | {python['import_ms'] * 1e6:.0f} |")
+    print(f"| `import _native`, ICU and the C++ runtime already loaded | "
+          f"{python['import_ms_dependencies_loaded'] * 1e6:.0f} |")
 
     table("Python goals", ("goal", "figure", "limit", "verdict"))
     for name, ns in python["check"].items():
