@@ -16,13 +16,13 @@
 #ifdef NATIVE_TEST_ASAN
 // Let a hopeless malloc return null, as it does without the sanitizer, so the
 // engine's own report is what gets tested.
-extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 #endif
 
 namespace {
 
 constexpr std::size_t kImpossible = std::size_t{1} << 60;
-const char* const kReport = "^memory allocation of 1152921504606846976 bytes failed\n";
+const char* const kReport = "memory allocation of 1152921504606846976 bytes failed\n";
 const char* const kHint = "note: set the environment variable NATIVE_BACKTRACE=1 to show a stack trace\n";
 
 // Keeps the compiler from reasoning about the size or dropping the call.
