@@ -2,28 +2,49 @@
 // computes the same function; both must change together.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
 namespace native::suffix_hash {
 
-// Bytes are fed from the last to the first, so the state of a suffix
-// continues into the state of every longer suffix ending with it.
-constexpr std::uint64_t extend(std::uint64_t state, std::string_view bytes) noexcept {
-  for (auto it = bytes.rbegin(); it != bytes.rend(); ++it) {
-    state = (state ^ static_cast<unsigned char>(*it)) * 0x100000001B3u;
-  }
-  return state;
+constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+
+constexpr std::uint64_t mix(std::uint64_t state, std::uint64_t chunk) noexcept {
+  return std::rotl((state ^ chunk) * kMultiplier, 29);
 }
 
+inline std::uint64_t load_little_endian(const char* bytes) noexcept {
+  std::uint64_t value;
+  std::memcpy(&value, bytes, sizeof value);
+  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
+  return value;
+}
+
+// Feeds one segment in 8-byte chunks taken from its end, then the bytes left
+// at its start together with their count. A suffix is hashed as its last
+// label, then each label with its following "." as a further segment, so the
+// state of a suffix continues into the state of every longer one.
+inline std::uint64_t extend(std::uint64_t state, std::string_view segment) noexcept {
+  std::size_t left = segment.size();
+  while (left >= 8) {
+    left -= 8;
+    state = mix(state, load_little_endian(segment.data() + left));
+  }
+  std::uint64_t tail = static_cast<std::uint64_t>(left) << 56;
+  for (std::size_t i = 0; i < left; ++i) {
+    tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(segment[i])) << (8 * i);
+  }
+  return mix(state, tail);
+}
+
+// One more round, so the last chunk reaches every bit of the result.
 constexpr std::uint64_t finish(std::uint64_t state) noexcept {
-  state ^= state >> 33;
+  state ^= state >> 32;
   state *= 0xFF51AFD7ED558CCDu;
-  state ^= state >> 33;
-  state *= 0xC4CEB9FE1A85EC53u;
-  state ^= state >> 33;
-  return state;
+  return state ^ (state >> 29);
 }
 
 // Maps a 32-bit value onto [0, bound) without a division.
@@ -38,7 +59,7 @@ inline std::uint32_t slot(std::uint64_t hashed, std::span<const std::uint32_t> d
   const auto bucket = reduce(static_cast<std::uint32_t>(hashed >> 32),
                              static_cast<std::uint32_t>(displacements.size()));
   const auto base = static_cast<std::uint32_t>(hashed);
-  const auto step = static_cast<std::uint32_t>((hashed * 0x9E3779B97F4A7C15u) >> 32) | 1u;
+  const auto step = static_cast<std::uint32_t>((hashed * kMultiplier) >> 32) | 1u;
   return reduce(base + displacements[bucket] * step, slot_count);
 }
 

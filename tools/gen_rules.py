@@ -41,7 +41,6 @@ LIST_FIELDS = ("restrictions", "banned")
 LENGTH_FIELDS = ("min_length", "max_length")
 
 # Must match suffix_hash.h.
-FNV_PRIME = 0x100000001B3
 MIX_MULTIPLIER = 0x9E3779B97F4A7C15
 MASK32 = 0xFFFFFFFF
 MASK64 = 0xFFFFFFFFFFFFFFFF
@@ -63,21 +62,32 @@ class InputError(Exception):
 # ---------------------------------------------------------------- hashing
 
 
-def hash_extend(state, data):
-    """Feeds `data` from its last byte to its first, so a longer suffix
-    continues the state of a shorter one."""
-    for byte in reversed(data):
-        state = ((state ^ byte) * FNV_PRIME) & MASK64
-    return state
+def hash_mix(state, chunk):
+    state = ((state ^ chunk) * MIX_MULTIPLIER) & MASK64
+    return ((state << 29) | (state >> 35)) & MASK64
+
+
+def hash_extend(state, segment):
+    """Feeds one segment in 8-byte chunks from its end, then the bytes left
+    at its start with their count."""
+    left = len(segment)
+    while left >= 8:
+        left -= 8
+        state = hash_mix(state, int.from_bytes(segment[left:left + 8], "little"))
+    return hash_mix(state, int.from_bytes(segment[:left], "little") | (left << 56))
+
+
+def suffix_segments(name):
+    """A suffix as the matcher hashes it: the last label, then each label
+    to its left with the "." that follows it."""
+    labels = name.split(b".")
+    return [labels[-1]] + [label + b"." for label in reversed(labels[:-1])]
 
 
 def hash_finish(state):
-    state ^= state >> 33
+    state ^= state >> 32
     state = (state * 0xFF51AFD7ED558CCD) & MASK64
-    state ^= state >> 33
-    state = (state * 0xC4CEB9FE1A85EC53) & MASK64
-    state ^= state >> 33
-    return state
+    return state ^ (state >> 29)
 
 
 def reduce(value, bound):
@@ -96,13 +106,19 @@ def slot_of(parts, displacement, count):
 
 
 def build_perfect_hash(keys):
-    """A minimal perfect hash over byte strings: (seed, displacements, slot
-    of each key). Tries seeds until every bucket finds free slots."""
+    """A minimal perfect hash over keys given as lists of byte segments:
+    (seed, displacements, slot of each key). Tries seeds until every bucket
+    finds free slots."""
     count = len(keys)
     bucket_count = max(1, (count + KEYS_PER_BUCKET - 1) // KEYS_PER_BUCKET)
     for seed_index in range(64):
         seed = hash_finish(0xCBF29CE484222325 + seed_index)
-        parts = [split(hash_finish(hash_extend(seed, key))) for key in keys]
+        parts = []
+        for segments in keys:
+            state = seed
+            for segment in segments:
+                state = hash_extend(state, segment)
+            parts.append(split(hash_finish(state)))
         buckets = [[] for _ in range(bucket_count)]
         for index, part in enumerate(parts):
             buckets[reduce(part[0], bucket_count)].append(index)
@@ -174,7 +190,7 @@ def read_psl(path):
     """Rules as (section, kind, name, as_written), in file order."""
     rules = []
     section = None
-    with open(path, encoding="utf-8") as handle:
+    with open(path, encoding="utf-8-sig") as handle:
         for number, line in enumerate(handle, 1):
             where = "%s:%d" % (path, number)
             text = line.strip()
@@ -205,7 +221,7 @@ def read_psl(path):
 
 def read_brands(path):
     brands = []
-    with open(path, encoding="utf-8") as handle:
+    with open(path, encoding="utf-8-sig") as handle:
         for number, line in enumerate(handle, 1):
             text = line.strip()
             if not text or text.startswith("#"):
@@ -252,7 +268,7 @@ def read_policies(path):
     """Rows as (key, field, value, source), in file order."""
     rows = []
     seen = set()
-    with open(path, encoding="utf-8") as handle:
+    with open(path, encoding="utf-8-sig") as handle:
         for number, line in enumerate(handle, 1):
             text = line.rstrip("\r\n")
             if not text.strip() or text.startswith("#"):
@@ -548,8 +564,8 @@ def main(argv):
         rules = read_psl(args.psl)
         entries = build_entries(rules, read_brands(args.brands), read_policies(args.policies))
         nodes = build_suffix_nodes(rules)
-        rule_hash = build_perfect_hash([key.encode("utf-8") for key in entries])
-        node_hash = build_perfect_hash([name.encode("ascii") for name in nodes])
+        rule_hash = build_perfect_hash([[key.encode("utf-8")] for key in entries])
+        node_hash = build_perfect_hash([suffix_segments(name.encode("ascii")) for name in nodes])
         with open(args.psl, "rb") as handle:
             digest = hashlib.sha256(handle.read()).hexdigest()
         write_all(args.out_dir, {
