@@ -45,8 +45,8 @@ std::size_t public_suffix_length(std::string_view name) noexcept {
     if (label.empty()) break;
     const std::size_t length = name.size() - begin;
     if (parent == kNoParent || wildcard_pending) best = length;
-    if (parent != kNoParent) state = suffix_hash::extend(state, ".");
-    state = suffix_hash::extend(state, label);
+    // Each label to the left of the last is hashed with its following ".".
+    state = suffix_hash::extend(state, name.substr(begin, label.size() + (parent != kNoParent)));
 
     const SuffixNode* node = find_node(state, label, parent);
     if (node == nullptr) break;
