@@ -373,16 +373,14 @@ class TextPool:
     def literal(self, width=100):
         out = []
         line = ""
-        previous_octal = False
         for byte in self.data:
+            # Three-digit octal escapes, so no following digit can extend one.
             if byte in (0x22, 0x5C):
-                piece = "\\" + chr(byte)
-            elif 0x20 <= byte < 0x7F and not (previous_octal and 0x30 <= byte <= 0x37):
-                piece = chr(byte)
+                line += "\\" + chr(byte)
+            elif 0x20 <= byte < 0x7F:
+                line += chr(byte)
             else:
-                piece = "\\%03o" % byte
-            previous_octal = piece.startswith("\\") and len(piece) == 4
-            line += piece
+                line += "\\%03o" % byte
             if len(line) >= width:
                 out.append('"%s"' % line)
                 line = ""
@@ -395,8 +393,8 @@ def cpp_text(pool, text):
 
 
 def emit_tables(entries, nodes, rule_hash, node_hash):
-    rule_seed, rule_displacements, rule_slots = rule_hash
-    node_seed, node_displacements, node_slots = node_hash
+    _, rule_displacements, rule_slots = rule_hash
+    _, node_displacements, node_slots = node_hash
     pool = TextPool()
     keys = list(entries)
     by_slot = [None] * len(keys)
