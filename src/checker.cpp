@@ -1,27 +1,31 @@
 #include "checker.h"
 
+#include <array>
+#include <cstdint>
+
 namespace native {
 namespace {
 
 constexpr std::size_t kMaxNameLength = 253;
 constexpr std::size_t kMaxLabelLength = 63;
 
-bool is_label_byte(unsigned char byte) noexcept {
-  return byte == '-' || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9');
-}
+constexpr std::array<bool, 256> kLabelBytes = [] {
+  std::array<bool, 256> table{};
+  table['-'] = true;
+  for (int c = 'a'; c <= 'z'; ++c) table[c] = true;
+  for (int c = '0'; c <= '9'; ++c) table[c] = true;
+  return table;
+}();
 
-// The message of the first rule `label` breaks, or nullptr.
-const char* label_fault(std::string_view label) noexcept {
+// The message of the first rule the label breaks, or nullptr; `bad_byte`
+// tells whether it holds a byte outside a-z, 0-9 and "-".
+const char* label_fault(std::string_view label, bool bad_byte) noexcept {
   if (label.empty()) return "DNS syntax: empty label";
   if (label.size() > kMaxLabelLength) return "DNS syntax: label exceeds 63 characters";
   if (label.front() == '-' || label.back() == '-') {
     return "DNS syntax: label cannot start or end with a hyphen";
   }
-  for (const char c : label) {
-    if (!is_label_byte(static_cast<unsigned char>(c))) {
-      return "DNS syntax: label contains invalid characters";
-    }
-  }
+  if (bad_byte) return "DNS syntax: label contains invalid characters";
   return nullptr;
 }
 
@@ -30,14 +34,21 @@ const char* label_fault(std::string_view label) noexcept {
 std::optional<std::string> validate_ascii_domain(std::string_view name) {
   if (name.empty()) return "DNS syntax: empty domain";
   if (name.size() > kMaxNameLength) return "DNS syntax: domain exceeds 253 characters";
+  // One pass over the bytes; each label is judged when its end is reached.
   std::size_t start = 0;
-  for (;;) {
-    const std::size_t dot = name.find('.', start);
-    const std::size_t end = dot == std::string_view::npos ? name.size() : dot;
-    if (const char* fault = label_fault(name.substr(start, end - start))) return fault;
-    if (dot == std::string_view::npos) return std::nullopt;
-    start = dot + 1;
+  bool bad_byte = false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (c != '.') {
+      bad_byte |= !kLabelBytes[static_cast<std::uint8_t>(c)];
+      continue;
+    }
+    if (const char* fault = label_fault(name.substr(start, i - start), bad_byte)) return fault;
+    start = i + 1;
+    bad_byte = false;
   }
+  if (const char* fault = label_fault(name.substr(start), bad_byte)) return fault;
+  return std::nullopt;
 }
 
 }  // namespace native

@@ -45,20 +45,24 @@ const UIDNA* processor() noexcept {
   return idna;
 }
 
-// True when ToASCII would give back the name itself, A-Z lower-cased: every
-// byte is ASCII and no label, once lower-cased, begins with "xn--".
-bool converts_to_itself(std::string_view name) noexcept {
+enum class Shortcut { none, unchanged, lower_cased };
+
+// Whether ToASCII gives back the name itself, A-Z lower-cased: so it does
+// when every byte is ASCII and no label, once lower-cased, begins with "xn--".
+Shortcut shortcut_for(std::string_view name) noexcept {
   bool label_start = true;
+  bool capitals = false;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(name[i]);
-    if (byte >= 0x80) return false;
-    if (label_start && name.size() - i >= 4 && ascii_lower(name[i]) == 'x' &&
+    const char c = name[i];
+    if (static_cast<unsigned char>(c) >= 0x80) return Shortcut::none;
+    if (label_start && name.size() - i >= 4 && ascii_lower(c) == 'x' &&
         ascii_lower(name[i + 1]) == 'n' && name[i + 2] == '-' && name[i + 3] == '-') {
-      return false;
+      return Shortcut::none;
     }
-    label_start = byte == '.';
+    capitals |= c >= 'A' && c <= 'Z';
+    label_start = c == '.';
   }
-  return true;
+  return capitals ? Shortcut::lower_cased : Shortcut::unchanged;
 }
 
 }  // namespace
@@ -91,18 +95,26 @@ bool idna_to_ascii_icu(std::string_view name, TextBuffer& out) {
   }
 }
 
-bool idna_to_ascii(std::string_view name, TextBuffer& out) {
-  if (!converts_to_itself(name)) return idna_to_ascii_icu(name, out);
-  char* dest = out.reserve(name.size());
-  copy_ascii_lower(name, dest);
-  out.set_size(name.size());
-  return true;
+std::optional<std::string_view> idna_to_ascii(std::string_view name, TextBuffer& scratch) {
+  switch (shortcut_for(name)) {
+    case Shortcut::unchanged:
+      return name;
+    case Shortcut::lower_cased:
+      copy_ascii_lower(name, scratch.reserve(name.size()));
+      scratch.set_size(name.size());
+      return scratch.view();
+    case Shortcut::none:
+      break;
+  }
+  if (!idna_to_ascii_icu(name, scratch)) return std::nullopt;
+  return scratch.view();
 }
 
 bool idna_to_ascii(std::string_view name, std::string& out) {
-  TextBuffer ascii;
-  if (!idna_to_ascii(name, ascii)) return false;
-  out.assign(ascii.view());
+  TextBuffer scratch;
+  const auto ascii = idna_to_ascii(name, scratch);
+  if (!ascii) return false;
+  out.assign(*ascii);
   return true;
 }
 

@@ -17,9 +17,9 @@ namespace {
 std::string concat(std::initializer_list<std::string_view> parts) {
   std::size_t size = 0;
   for (const std::string_view part : parts) size += part.size();
-  std::string text;
-  text.reserve(size);
-  for (const std::string_view part : parts) text.append(part);
+  std::string text(size, '\0');
+  char* out = text.data();
+  for (const std::string_view part : parts) out = std::copy(part.begin(), part.end(), out);
   return text;
 }
 
@@ -179,15 +179,21 @@ CheckResult check_domain(std::string_view domain, const Rules& rules) {
   const std::string_view trimmed = drop_trailing_dots(trim_white_space(domain));
   if (trimmed.empty()) return refused("DNS syntax: empty domain");
 
+  // The typed name is a lower-cased copy, needed only when there are capitals.
   TextBuffer typed_buffer;
-  copy_ascii_lower(trimmed, typed_buffer.reserve(trimmed.size()));
-  typed_buffer.set_size(trimmed.size());
-  const std::string_view typed = typed_buffer.view();
+  std::string_view typed = trimmed;
+  if (std::any_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+    copy_ascii_lower(trimmed, typed_buffer.reserve(trimmed.size()));
+    typed_buffer.set_size(trimmed.size());
+    typed = typed_buffer.view();
+  }
 
-  TextBuffer ascii_buffer;
-  if (!idna_to_ascii(typed, ascii_buffer)) return refused("DNS syntax: invalid IDNA input");
-  copy_ascii_lower(ascii_buffer.view(), ascii_buffer.data());
-  const std::string_view ascii = ascii_buffer.view();
+  TextBuffer scratch;
+  const std::optional<std::string_view> converted = idna_to_ascii(typed, scratch);
+  if (!converted) return refused("DNS syntax: invalid IDNA input");
+  // A result that views the typed name is that name, lower case already.
+  if (converted->data() == scratch.data()) copy_ascii_lower(*converted, scratch.data());
+  const std::string_view ascii = *converted;
 
   if (auto message = validate_ascii_domain(ascii)) return refused(std::move(*message));
 

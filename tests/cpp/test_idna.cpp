@@ -11,9 +11,10 @@ namespace {
 using native::TextBuffer;
 
 std::optional<std::string> to_ascii(std::string_view name) {
-  TextBuffer out;
-  if (!native::idna_to_ascii(name, out)) return std::nullopt;
-  return std::string(out.view());
+  TextBuffer scratch;
+  const auto ascii = native::idna_to_ascii(name, scratch);
+  if (!ascii) return std::nullopt;
+  return std::string(*ascii);
 }
 
 std::optional<std::string> to_ascii_by_icu(std::string_view name) {
@@ -52,6 +53,9 @@ TEST(IdnaToAscii, ShortcutForAsciiNamesAgreesWithIcu) {
 }
 
 TEST(IdnaToAscii, AsciiNamesWithoutXnLabelsConvertToThemselvesLowerCased) {
+  TextBuffer scratch;
+  const std::string_view lower = "www.example.com";
+  EXPECT_EQ(native::idna_to_ascii(lower, scratch)->data(), lower.data()) << "no copy";
   EXPECT_EQ(to_ascii(std::string("a\0b.C_D", 7)), std::string("a\0b.c_d", 7));
   EXPECT_EQ(to_ascii("Www.Example.COM"), "www.example.com");
 }
