@@ -2,7 +2,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+
+#include <gmock/gmock.h>
 
 #include "embedded.h"
 
@@ -32,8 +35,12 @@ PyObject* call_and_capture(PyObject* (*entry)(PyObject*), std::string& report) {
   return result;
 }
 
-// The hint line comes with the first report of a process: this test assumes
-// none came before it, as when CTest runs it alone or the file runs in order.
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t found = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
+  return found;
+}
+
 TEST(InternalFailure, ReportThenExceptionWithTheText) {
   unsetenv("NATIVE_BACKTRACE");
   std::string report;
@@ -41,19 +48,30 @@ TEST(InternalFailure, ReportThenExceptionWithTheText) {
 
   const std::string location = "thread 'main' (" + std::to_string(syscall(SYS_gettid)) + ") failed at " + __FILE__ +
                                ":" + std::to_string(failing_line) + ":";
-  EXPECT_EQ(report.rfind("\n" + location, 0), 0u) << report;
-  EXPECT_NE(report.find(":\nan invariant broke\n"), std::string::npos) << report;
-  EXPECT_NE(report.find("NATIVE_BACKTRACE"), std::string::npos) << report;
+  EXPECT_EQ(report.rfind("\n" + location, 0), 0u) << report;  // the column follows
+  EXPECT_NE(report.find(":\nan invariant broke\n", location.size()), std::string::npos) << report;
 
   const auto error = take_error();
   ASSERT_EQ(error.type, internal_failure_type());
   Ref args(PyObject_GetAttrString(error.exception.get(), "args"));
   EXPECT_EQ(utf8(args.get()), "('an invariant broke',)");
+}
 
-  // The hint comes once per process.
-  EXPECT_EQ(call_and_capture(Entry<broken_member>::call, report), nullptr);
-  EXPECT_EQ(report.find("NATIVE_BACKTRACE"), std::string::npos) << report;
-  PyErr_Clear();
+// A fresh process, so that its reports are the first ones: the line naming
+// the stack-trace variable comes with the first report only.
+TEST(InternalFailureDeathTest, HintOncePerProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  unsetenv("NATIVE_BACKTRACE");
+  EXPECT_EXIT(
+      {
+        Entry<broken_member>::call(Py_None);
+        Entry<broken_member>::call(Py_None);
+        std::fflush(stderr);
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), testing::Truly([](const std::string& report) {
+        return count(report, "an invariant broke\n") == 2 && count(report, "NATIVE_BACKTRACE") == 1;
+      }));
 }
 
 TEST(InternalFailure, StackTraceWhenAsked) {
