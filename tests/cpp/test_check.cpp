@@ -4,28 +4,21 @@
 #include <string>
 #include <vector>
 
+#include "check_case.h"
 #include "registry.h"
 
 namespace {
 
-using native::CheckResult;
 using native::CheckStatus;
 
-struct Case {
-  std::string domain;
-  CheckStatus status;
-  std::vector<std::string> reasons;
-};
-
-void PrintTo(const Case& c, std::ostream* out) { *out << testing::PrintToString(c.domain); }
+using Case = native::testing_support::CheckCase;
+using native::testing_support::one;
 
 std::vector<std::string> open_reasons(int min, int max) {
   return {"DNS syntax: ok",
           "TLD rule: label length ok (" + std::to_string(min) + "-" + std::to_string(max) + ")",
           "TLD rule: label not in banned list"};
 }
-
-std::vector<std::string> one(std::string reason) { return {std::move(reason)}; }
 
 std::string subdomain(const std::string& name, const std::string& registrable) {
   return "'" + name + "' is a subdomain of '" + registrable + "' \u2014 retry with '" +
@@ -50,10 +43,7 @@ const std::string kBrandNote =
 class Check : public testing::TestWithParam<Case> {};
 
 TEST_P(Check, EndsWithTheExpectedStatusAndReasons) {
-  const Case& c = GetParam();
-  const CheckResult result = native::Registry().check(c.domain);
-  EXPECT_EQ(name(result.status), name(c.status));
-  EXPECT_EQ(result.reasons, c.reasons);
+  native::testing_support::expect_outcome(native::Registry().check(GetParam().domain), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "check_case.h"
 #include "registry.h"
 
 namespace {
 
 using native::Charset;
-using native::CheckResult;
 using native::CheckStatus;
 using native::ClosedReason;
 using native::LengthBasis;
@@ -78,21 +78,14 @@ constexpr std::array kRules = {
 };
 constexpr native::RuleList kRuleList{kRules};
 
-struct Case {
-  std::string domain;
-  CheckStatus status;
-  std::vector<std::string> reasons;
-};
-
-void PrintTo(const Case& c, std::ostream* out) { *out << testing::PrintToString(c.domain); }
+using Case = native::testing_support::CheckCase;
+using native::testing_support::one;
 
 std::vector<std::string> idn_open(int min, int max) {
   return {"DNS syntax: ok", "TLD rule: IDN characters ok",
           "TLD rule: label length ok (" + std::to_string(min) + "-" + std::to_string(max) + ")",
           "TLD rule: label not in banned list"};
 }
-
-std::vector<std::string> one(std::string reason) { return {std::move(reason)}; }
 
 std::string not_allowed(std::string_view c, std::string_view code) {
   return "TLD rule: character '" + std::string(c) + "' (U+" + std::string(code) +
@@ -102,10 +95,7 @@ std::string not_allowed(std::string_view c, std::string_view code) {
 class CheckWithOwnRules : public testing::TestWithParam<Case> {};
 
 TEST_P(CheckWithOwnRules, AppliesTheRuleOfTheSuffix) {
-  const Case& c = GetParam();
-  const CheckResult result = native::check_domain(c.domain, kRuleList);
-  EXPECT_EQ(name(result.status), name(c.status));
-  EXPECT_EQ(result.reasons, c.reasons);
+  native::testing_support::expect_outcome(native::check_domain(GetParam().domain, kRuleList), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
