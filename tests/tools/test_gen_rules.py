@@ -25,18 +25,21 @@ POLICIES = ("@default\tregisterable\tyes\thttps://www.iana.org/domains/root/db/{
             "co.uk\tmin_length\t3\thttps://www.nominet.uk/\n")
 
 
+def invoke(work):
+    """Runs the generator over the inputs in `work`, writing to work/out."""
+    return subprocess.run(
+        [sys.executable, str(GENERATOR), "--psl", str(work / "psl.dat"),
+         "--brands", str(work / "brands.txt"), "--policies", str(work / "policies.tsv"),
+         "--out-dir", str(work / "out")],
+        capture_output=True, text=True)
+
+
 class GeneratorTest(unittest.TestCase):
     def run_generator(self, psl=PSL, brands=BRANDS, policies=POLICIES):
         work = pathlib.Path(self.enterContext(tempfile.TemporaryDirectory()))
         for name, text in (("psl.dat", psl), ("brands.txt", brands), ("policies.tsv", policies)):
             (work / name).write_text(text, encoding="utf-8")
-        out = work / "out"
-        result = subprocess.run(
-            [sys.executable, str(GENERATOR), "--psl", str(work / "psl.dat"),
-             "--brands", str(work / "brands.txt"), "--policies", str(work / "policies.tsv"),
-             "--out-dir", str(out)],
-            capture_output=True, text=True)
-        return result, out
+        return invoke(work), work / "out"
 
     def expect_failure(self, message, **inputs):
         result, out = self.run_generator(**inputs)
@@ -90,16 +93,11 @@ class GeneratorTest(unittest.TestCase):
                 self.expect_failure(message, policies=POLICIES + row)
 
     def test_failure_keeps_earlier_output(self):
-        result, out = self.run_generator()
+        _, out = self.run_generator()
         before = {name: (out / name).read_bytes() for name in os.listdir(out)}
         work = out.parent
         (work / "policies.tsv").write_text(POLICIES + "nosuch\tnote\tx\thttps://e.org/\n")
-        failed = subprocess.run(
-            [sys.executable, str(GENERATOR), "--psl", str(work / "psl.dat"),
-             "--brands", str(work / "brands.txt"), "--policies", str(work / "policies.tsv"),
-             "--out-dir", str(out)],
-            capture_output=True, text=True)
-        self.assertEqual(failed.returncode, 1)
+        self.assertEqual(invoke(work).returncode, 1)
         self.assertEqual({name: (out / name).read_bytes() for name in os.listdir(out)}, before)
 
 
