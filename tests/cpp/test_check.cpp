@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"exa\xC3mple.com", CheckStatus::no, one(kInvalidIdna)},
         Case{"example.com\xC2", CheckStatus::no, one(kInvalidIdna)},
         Case{"example.com\xE3\x80", CheckStatus::no, one(kInvalidIdna)},
-        Case{"\x80\xA0example.com", CheckStatus::no, one(kInvalidIdna)},
+        Case{"\x80\xA0" "example.com", CheckStatus::no, one(kInvalidIdna)},
         Case{"\xED\xA0\x80.com", CheckStatus::no, one(kInvalidIdna)},
         // A well-formed space right after a broken sequence is still trimmed,
         // and the broken sequence still fails.
