@@ -18,6 +18,8 @@ struct Case {
   const char* message;  // nullptr: valid
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << testing::PrintToString(c.name); }
+
 // A name of exactly `length` bytes made of 63-byte labels and a last shorter one.
 std::string name_of_length(std::size_t length) {
   std::string name;

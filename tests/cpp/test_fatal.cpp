@@ -5,6 +5,12 @@
 
 #include "fatal.h"
 
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#else
+#define RUNNING_ON_VALGRIND 0
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 #define NATIVE_TEST_ASAN 1
 #elif defined(__has_feature)
@@ -36,7 +42,12 @@ void set_backtrace(const char* value) {
   }
 }
 
+// Valgrind puts its own operator new in place of the engine's.
+#define SKIP_UNDER_VALGRIND() \
+  if (RUNNING_ON_VALGRIND) GTEST_SKIP() << "valgrind replaces operator new"
+
 TEST(AllocationFailureDeathTest, EveryThrowingFormReportsTheSizeAndAborts) {
+  SKIP_UNDER_VALGRIND();
   const std::string report_and_hint = std::string(kReport) + kHint + "$";
   set_backtrace(nullptr);
   EXPECT_DEATH(::operator delete(::operator new(impossible_size)), report_and_hint);
@@ -50,6 +61,7 @@ TEST(AllocationFailureDeathTest, EveryThrowingFormReportsTheSizeAndAborts) {
 }
 
 TEST(AllocationFailureDeathTest, StackTraceWhenTheVariableAsksForIt) {
+  SKIP_UNDER_VALGRIND();
   for (const char* value : {"1", "full"}) {
     EXPECT_DEATH(
         {
@@ -69,6 +81,7 @@ TEST(AllocationFailureDeathTest, StackTraceWhenTheVariableAsksForIt) {
 }
 
 TEST(AllocationFailure, NothrowFormsGiveNull) {
+  SKIP_UNDER_VALGRIND();
   EXPECT_EQ(::operator new(impossible_size, std::nothrow), nullptr);
   EXPECT_EQ(::operator new[](impossible_size, std::nothrow), nullptr);
   EXPECT_EQ(::operator new(impossible_size, std::align_val_t{64}, std::nothrow), nullptr);

@@ -66,6 +66,8 @@ struct Conversion {
   std::optional<std::string> ascii;  // nullopt: the conversion fails
 };
 
+void PrintTo(const Conversion& c, std::ostream* out) { *out << c.what; }
+
 class IdnaConversion : public testing::TestWithParam<Conversion> {};
 
 TEST_P(IdnaConversion, GivesTheUts46AsciiForm) {
