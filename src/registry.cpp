@@ -27,12 +27,13 @@ std::string concat(std::initializer_list<std::string_view> parts) {
 class Number {
  public:
   explicit Number(unsigned long long value, int base = 10) noexcept
-      : end_(std::to_chars(digits_, digits_ + sizeof(digits_), value, base).ptr) {}
-  std::string_view view() const noexcept { return {digits_, static_cast<std::size_t>(end_ - digits_)}; }
+      : size_(static_cast<std::size_t>(
+            std::to_chars(digits_, digits_ + sizeof(digits_), value, base).ptr - digits_)) {}
+  std::string_view view() const noexcept { return {digits_, size_}; }
 
  private:
   char digits_[24];
-  char* end_;
+  std::size_t size_;
 };
 
 // "U+" notation: upper-case hexadecimal, at least four digits.
@@ -53,16 +54,6 @@ class CodePointName {
   char text_[8];
   std::size_t size_ = 0;
 };
-
-// The UTF-8 form of one code point as found in a label.
-std::string_view encoded_char(std::string_view label, char32_t code_point) noexcept {
-  for (std::size_t at = 0; at < label.size();) {
-    const Utf8Char c = decode_utf8(label, at);
-    if (c.code_point == code_point) return label.substr(at, c.length);
-    at += c.length;
-  }
-  return {};
-}
 
 bool contains_char(std::string_view text, char32_t code_point) noexcept {
   for (std::size_t at = 0; at < text.size();) {
@@ -119,7 +110,7 @@ CheckResult apply_rule(const TldRule& rule, std::string_view label, std::string_
   if (idn) {
     if (!rule.idn_chars.empty() && !idn_characters_allowed(typed_first, rule.idn_chars)) {
       if (const auto c = first_disallowed_idn_char(typed_first, rule.idn_chars)) {
-        return refused(concat({"TLD rule: character '", encoded_char(typed_first, *c), "' (U+",
+        return refused(concat({"TLD rule: character '", Utf8Encoded(*c).view(), "' (U+",
                                CodePointName(*c).view(), ") is not allowed under .", rule.tld,
                                " (allowed IDN characters: ", rule.idn_chars, ")"}));
       }

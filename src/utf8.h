@@ -1,4 +1,5 @@
-// Reading UTF-8 that may be ill-formed: C++ callers can pass any bytes.
+// UTF-8 as the engine reads it, ill-formed included (C++ callers can pass
+// any bytes), and writes it.
 #pragma once
 
 #include <cstddef>
@@ -50,6 +51,34 @@ constexpr Utf8Char decode_utf8(std::string_view text, std::size_t at) noexcept {
   }
   return {code_point, length};
 }
+
+// The UTF-8 form of one code point (at most U+10FFFF).
+class Utf8Encoded {
+ public:
+  explicit constexpr Utf8Encoded(char32_t code_point) noexcept {
+    const auto put = [this](unsigned byte) { bytes_[size_++] = static_cast<char>(byte); };
+    if (code_point < 0x80) {
+      put(code_point);
+    } else if (code_point < 0x800) {
+      put(0xC0 | (code_point >> 6));
+      put(0x80 | (code_point & 0x3F));
+    } else if (code_point < 0x10000) {
+      put(0xE0 | (code_point >> 12));
+      put(0x80 | ((code_point >> 6) & 0x3F));
+      put(0x80 | (code_point & 0x3F));
+    } else {
+      put(0xF0 | (code_point >> 18));
+      put(0x80 | ((code_point >> 12) & 0x3F));
+      put(0x80 | ((code_point >> 6) & 0x3F));
+      put(0x80 | (code_point & 0x3F));
+    }
+  }
+  constexpr std::string_view view() const noexcept { return {bytes_, size_}; }
+
+ private:
+  char bytes_[4] = {};
+  std::size_t size_ = 0;
+};
 
 // Byte length of the White_Space character encoded at byte `at`, else 0.
 // Matching whole encodings is safe in ill-formed text: each of them begins
