@@ -72,7 +72,9 @@ bool idna_to_ascii_icu(std::string_view name, TextBuffer& out) {
   const auto length = static_cast<std::int32_t>(name.size());
   // Punycode of a short label can outgrow its UTF-8; twice the input is
   // enough for nearly every name and stays inline for ordinary ones.
-  std::size_t capacity = std::min(std::max(name.size() * 2 + 16, out.capacity()), kIcuMaxLength);
+  const std::size_t guess =
+      name.size() < (kIcuMaxLength - 16) / 2 ? name.size() * 2 + 16 : kIcuMaxLength;
+  std::size_t capacity = std::min(std::max(guess, out.capacity()), kIcuMaxLength);
   for (;;) {
     char* dest = out.reserve(capacity);
     UIDNAInfo info = UIDNA_INFO_INITIALIZER;
