@@ -101,8 +101,10 @@ void raise_internal_failure(const InternalError& error) noexcept {
 
 namespace {
 
+// By length, so that a NUL inside a type name does not cut the text short.
 void set_type_error(const std::string& text) {
-  PyErr_SetString(PyExc_TypeError, text.c_str());
+  Ref message(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace"));
+  if (message) PyErr_SetObject(PyExc_TypeError, message.get());
 }
 
 // Binds one keyword argument; positional-only names given as keywords are

@@ -113,3 +113,20 @@ def test_keyword_and_class_calls_are_the_same_call():
     expected = registry.check("example.com")
     for result in (registry.check(domain="example.com"), _native.Registry.check(registry, "example.com")):
         assert (result.status, result.reasons) == (expected.status, expected.reasons)
+
+
+@pytest.mark.parametrize(
+    "qualname, written",
+    [
+        ("odd\x00name", "odd\x00name"),  # written whole, not cut at the NUL
+        ("\ud800", "<failed to extract type name>"),  # no UTF-8 form
+    ],
+)
+def test_unusual_type_names(qualname, written):
+    class Odd:
+        pass
+
+    Odd.__qualname__ = qualname
+    with pytest.raises(TypeError) as caught:
+        registry.check(Odd())
+    assert str(caught.value) == f"argument 'domain': '{written}' object is not an instance of 'str'"
