@@ -5,20 +5,8 @@
 namespace native::python {
 namespace {
 
-struct TldInfoFields {
-  std::string tld;
-  std::string registerable;
-  std::optional<std::string> reason;
-  std::optional<std::string> note;
-  std::vector<std::string> restrictions;
-  std::uint8_t min_length;
-  std::uint8_t max_length;
-  std::string length_basis;
-  std::vector<std::string> banned;
-  std::string charset;
-  std::string idn_chars;
-  SourcesMap sources;
-};
+// The summary itself, its `sources` already in map order (see sources_map.h).
+using TldInfoFields = TldRuleSummary;
 using PyTldInfo = Wrapper<TldInfoFields>;
 
 PyObject* to_python(const std::string& text) { return new_str(text); }
@@ -103,20 +91,8 @@ const ClassDeclaration kTldInfoClass = {
 PyObject* new_tld_info(TldRuleSummary summary) {
   PyTypeObject* type = class_object(kTldInfoClass);
   if (type == nullptr) return nullptr;
-  return new_instance(type, TldInfoFields{
-                                .tld = std::move(summary.tld),
-                                .registerable = std::move(summary.registerable),
-                                .reason = std::move(summary.reason),
-                                .note = std::move(summary.note),
-                                .restrictions = std::move(summary.restrictions),
-                                .min_length = summary.min_length,
-                                .max_length = summary.max_length,
-                                .length_basis = std::move(summary.length_basis),
-                                .banned = std::move(summary.banned),
-                                .charset = std::move(summary.charset),
-                                .idn_chars = std::move(summary.idn_chars),
-                                .sources = make_sources_map(std::move(summary.sources)),
-                            });
+  summary.sources = make_sources_map(std::move(summary.sources));
+  return new_instance(type, std::move(summary));
 }
 
 }  // namespace native::python
