@@ -1,0 +1,110 @@
+"""Hostile input: huge, degenerate and every single code point. Each call ends in
+a result that keeps the invariants of a check, or in None from tld_info."""
+
+import json
+import subprocess
+import sys
+
+import pytest
+
+import _native
+
+STATUSES = {"yes", "no", "restricted", "unknown"}
+SURROGATES = range(0xD800, 0xE000)
+TOO_LONG = "DNS syntax: domain exceeds 253 characters"
+EMPTY = "DNS syntax: empty domain"
+INVALID_IDNA = "DNS syntax: invalid IDNA input"
+
+
+def broken_invariant(status, reasons):
+    """What is wrong with a check result's status and reasons, or None."""
+    if status not in STATUSES:
+        return f"status {status!r}"
+    if not all(type(reason) is str and reason for reason in reasons):
+        return f"reasons {reasons!r}"
+    if status == "yes":
+        if len(reasons) not in (3, 4) or reasons[0] != "DNS syntax: ok":
+            return f"yes with {reasons!r}"
+    elif len(reasons) != 1:
+        return f"{status} with {reasons!r}"
+    elif status == "unknown" and not reasons[0].startswith("No data available for TLD '"):
+        return f"unknown with {reasons!r}"
+    elif status == "restricted" and not reasons[0].startswith("TLD rule: "):
+        return f"restricted with {reasons!r}"
+    return None
+
+
+# Generous: each of these takes well under a second when the work grows
+# linearly with the input; a child process that runs longer is hung.
+HANG_SECONDS = 60
+
+HUGE = [
+    # name, expression for the domain, the first reason
+    ("10 MB of letters", '"a" * 10_000_000', TOO_LONG),
+    ("10 MB of short non-ASCII labels", '"\\u00e9." * 2_500_000 + "com"', TOO_LONG),
+    ("10 MB of spaces", '" " * 10_000_000', EMPTY),
+    ("9 MB of ideographic spaces around a name", '"\\u3000" * 3_000_000 + "example.com" + "\\u3000" * 300_000', "DNS syntax: ok"),
+    ("10 MB of soft hyphens", '"\\u00ad" * 5_000_000', EMPTY),
+    ("1,000,000 dots", '"." * 1_000_000', EMPTY),
+    ("1,000,000 leading dots", '"." * 1_000_000 + "zz"', TOO_LONG),
+    ("1,000,000 inner dots", '"a" + "." * 1_000_000 + "com"', TOO_LONG),
+    ("a label of 100,000 non-ASCII letters", '"\\u00e9" * 100_000 + ".com"', INVALID_IDNA),
+    ("100,000 ideographs", '"\\u4e2d" * 100_000', INVALID_IDNA),
+    ("100,000 combining marks", '"\\u0301" * 100_000', INVALID_IDNA),
+    ("a letter with 100,000 combining marks", '"a" + "\\u0301" * 100_000 + ".com"', INVALID_IDNA),
+]
+
+CHILD = """
+import json, sys, _native
+registry = _native.Registry()
+domain = eval(sys.argv[1])
+result = registry.check(domain)
+print(json.dumps([result.status, result.reasons, registry.tld_info(domain) is None]))
+"""
+
+
+@pytest.mark.parametrize("expression, reason", [case[1:] for case in HUGE], ids=[case[0] for case in HUGE])
+def test_huge_input_ends_with_its_first_failure(expression, reason):
+    try:
+        child = subprocess.run(
+            [sys.executable, "-c", CHILD, expression], capture_output=True, text=True, timeout=HANG_SECONDS, check=True
+        )
+    except subprocess.TimeoutExpired:
+        pytest.fail(f"no result within {HANG_SECONDS} s")
+    status, reasons, tld_info_missed = json.loads(child.stdout)
+    assert broken_invariant(status, reasons) is None
+    assert reasons[0] == reason
+    assert tld_info_missed
+
+
+def test_suffix_lookup_trims_huge_white_space(registry):
+    padding = " \t\u3000" * 1_000_000
+    assert registry.tld_info(padding + "DE" + padding).tld == "de"
+    assert registry.tld_info("." * 1_000_000 + "de").tld == "de"
+
+
+def every_code_point():
+    return (chr(c) for c in range(sys.maxunicode + 1) if c not in SURROGATES)
+
+
+def test_every_code_point_alone_and_inside_a_name(registry):
+    broken = []
+    for char in every_code_point():
+        for domain in (char, f"a{char}b.com"):
+            result = registry.check(domain)
+            problem = broken_invariant(result.status, result.reasons)
+            if problem:
+                broken.append((domain, problem))
+        if registry.tld_info(char) is not None:  # no suffix is one character long
+            broken.append((char, "tld_info"))
+    assert broken[:10] == []
+
+
+@pytest.mark.parametrize("template", ["{}", "a{}b.com", "example.com{}"])
+def test_lone_surrogates_raise_unicode_encode_error(registry, template):
+    for code in SURROGATES:
+        text = template.format(chr(code))
+        for call in (registry.check, registry.tld_info):
+            with pytest.raises(UnicodeEncodeError):
+                call(text)
+    assert registry.check("example.com").status == "yes"
