@@ -4,7 +4,8 @@ Run with the module and the peers of bench/requirements.txt installed:
 
     python bench/python_bench.py --psl PATH [--json OUT] [--repeat N]
 
-Every figure is the median of N timed repetitions, in nanoseconds per call.
+Every figure is the median of N timed repetitions, in nanoseconds of CPU time
+per call.
 """
 
 import argparse
@@ -13,6 +14,7 @@ import platform
 import statistics
 import subprocess
 import sys
+import time
 import timeit
 from importlib.metadata import version
 
@@ -48,7 +50,8 @@ MIX = [
 def per_call_ns(stmt, namespace, calls_per_run, repeat):
     """Median time of one call of `stmt`, which makes `calls_per_run` calls."""
     setup = "; ".join(f"{name} = _ns[{name!r}]" for name in namespace) or "pass"
-    timer = timeit.Timer(stmt, setup, globals={"_ns": namespace})
+    # CPU time of this process: other work on the machine does not count.
+    timer = timeit.Timer(stmt, setup, timer=time.process_time, globals={"_ns": namespace})
     number, _ = timer.autorange()
     runs = timer.repeat(repeat=repeat, number=number)
     return statistics.median(runs) / number / calls_per_run * 1e9

@@ -20,16 +20,17 @@ SCALE_TO_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
 def load_medians(path):
-    """Median real time in ns of every benchmark of a Google Benchmark JSON file."""
+    """Median CPU time in ns of every benchmark of a Google Benchmark JSON file
+    (CPU time, so that other work on the machine does not count)."""
     with open(path, encoding="utf-8") as source:
         runs = json.load(source)["benchmarks"]
     medians = {}
     for run in runs:
         if run.get("aggregate_name") == "median":
-            medians[run["run_name"]] = run["real_time"] * SCALE_TO_NS[run["time_unit"]]
+            medians[run["run_name"]] = run["cpu_time"] * SCALE_TO_NS[run["time_unit"]]
     if not medians:  # a single repetition reports no aggregates
         for run in runs:
-            medians[run["name"]] = run["real_time"] * SCALE_TO_NS[run["time_unit"]]
+            medians[run["name"]] = run["cpu_time"] * SCALE_TO_NS[run["time_unit"]]
     return medians
 
 
