@@ -26,7 +26,7 @@ struct Implied {
   std::optional<std::string> domain;
 };
 
-// nullopt when the check says the name is itself a public suffix.
+// The domain is nullopt when the check says the name is itself a public suffix.
 Implied implied_registrable_domain(std::string_view name) {
   const native::CheckResult result = native::Registry().check(name);
   const std::string& reason = result.reasons.front();
