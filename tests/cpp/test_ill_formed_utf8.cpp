@@ -46,7 +46,8 @@ TEST(IllFormedUtf8, EveryCheckEndsAtTheConversion) {
         const std::string domain = before + sequence + after;
         const native::CheckResult result = registry.check(domain);
         ASSERT_EQ(result.status, native::CheckStatus::no) << testing::PrintToString(domain);
-        ASSERT_EQ(result.reasons, std::vector<std::string>{"DNS syntax: invalid IDNA input"})
+        const std::vector<std::string> reasons(result.reasons.begin(), result.reasons.end());
+        ASSERT_EQ(reasons, std::vector<std::string>{"DNS syntax: invalid IDNA input"})
             << testing::PrintToString(domain);
         ASSERT_EQ(registry.tld_info(domain), nullptr) << testing::PrintToString(domain);
       }

@@ -29,7 +29,7 @@ struct Implied {
 // The domain is nullopt when the check says the name is itself a public suffix.
 Implied implied_registrable_domain(std::string_view name) {
   const native::CheckResult result = native::Registry().check(name);
-  const std::string& reason = result.reasons.front();
+  const std::string reason(*result.reasons.begin());
   if (reason.starts_with("DNS syntax: ") && reason != "DNS syntax: ok") return {true, std::nullopt};
   if (reason.starts_with(kSuffixStart)) return {false, std::nullopt};
   if (const auto middle = reason.find(kSubdomainMiddle); reason.starts_with('\'') && middle != std::string::npos) {
@@ -165,7 +165,7 @@ class LibpslDifferential : public ::testing::Test {
     std::size_t differences = 0;
     for (const std::string& name : names) {
       const Implied ours = implied_registrable_domain(name);
-      ASSERT_FALSE(ours.syntax_failed) << name << ": " << native::Registry().check(name).reasons.front();
+      ASSERT_FALSE(ours.syntax_failed) << name << ": " << *native::Registry().check(name).reasons.begin();
       const std::optional<std::string> expected = libpsl_->registrable_domain(to_ascii(name));
       if (ours.domain != expected && ++differences <= 20) {
         ADD_FAILURE() << name << ": check implies " << ours.domain.value_or("(a public suffix)")
