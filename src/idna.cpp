@@ -65,9 +65,8 @@ Shortcut shortcut_for(std::string_view name) noexcept {
   return capitals ? Shortcut::lower_cased : Shortcut::unchanged;
 }
 
-}  // namespace
-
-bool idna_to_ascii_icu(std::string_view name, TextBuffer& out) {
+// One ICU call over the whole of `name`.
+bool convert_whole(std::string_view name, TextBuffer& out) {
   if (name.size() > kIcuMaxLength) return false;
   const auto length = static_cast<std::int32_t>(name.size());
   // Punycode of a short label can outgrow its UTF-8; twice the input is
@@ -95,6 +94,64 @@ bool idna_to_ascii_icu(std::string_view name, TextBuffer& out) {
     out.set_size(static_cast<std::size_t>(written));
     return true;
   }
+}
+
+// ICU rewrites the rest of its output for every label it encodes, so one
+// call over a name of many labels costs time quadratic in its length. Names
+// longer than this are converted a run of whole labels at a time.
+constexpr std::size_t kRunBytes = 4096;
+
+// The end of the run of whole labels that starts at `start`: the last
+// U+002E within kRunBytes, else the end of the first label, else the name's end.
+std::size_t run_end(std::string_view name, std::size_t start) noexcept {
+  if (name.size() - start <= kRunBytes) return name.size();
+  const std::size_t dot = name.rfind('.', start + kRunBytes);
+  if (dot != std::string_view::npos && dot >= start) return dot;
+  const std::size_t next = name.find('.', start);
+  return next == std::string_view::npos ? name.size() : next;
+}
+
+// Labels convert one by one, but for one rule: once any label of the name
+// holds a right-to-left character, every label must keep the Bidi rule. A run
+// that converted by itself is tested twice more: whether it is right-to-left
+// (a trailing label that breaks the rule, "1a", fails then) and, if not,
+// whether its labels would break the rule in a right-to-left name (a leading
+// Hebrew label makes it one).
+bool convert_by_runs(std::string_view name, TextBuffer& out) {
+  std::string joined;
+  std::string probe;
+  TextBuffer scratch;
+  bool right_to_left = false;
+  bool breaks_bidi_rule = false;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = run_end(name, start);
+    const std::string_view run = name.substr(start, end - start);
+    if (!convert_whole(run, scratch)) return false;
+    joined += scratch.view();
+    bool run_is_right_to_left = false;
+    if (!right_to_left) {
+      probe.assign(run).append(".1a");
+      run_is_right_to_left = !convert_whole(probe, scratch);
+      right_to_left = run_is_right_to_left;
+    }
+    if (!run_is_right_to_left && !breaks_bidi_rule) {
+      probe.assign("\u05D0.").append(run);
+      breaks_bidi_rule = !convert_whole(probe, scratch);
+    }
+    if (right_to_left && breaks_bidi_rule) return false;
+    if (end == name.size()) break;
+    joined += '.';
+    start = end + 1;
+  }
+  std::copy(joined.begin(), joined.end(), out.reserve(joined.size()));
+  out.set_size(joined.size());
+  return true;
+}
+
+}  // namespace
+
+bool idna_to_ascii_icu(std::string_view name, TextBuffer& out) {
+  return name.size() <= kRunBytes ? convert_whole(name, out) : convert_by_runs(name, out);
 }
 
 std::optional<std::string_view> idna_to_ascii(std::string_view name, TextBuffer& scratch) {

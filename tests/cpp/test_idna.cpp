@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <unicode/uidna.h>
+
 #include "idna.h"
 
 namespace {
@@ -141,6 +143,49 @@ TEST(IdnaToAscii, OwnedTextOverloadGivesTheSameResult) {
   EXPECT_TRUE(native::idna_to_ascii("b\u00FCcher.example", out));
   EXPECT_EQ(out, "xn--bcher-kva.example");
   EXPECT_FALSE(native::idna_to_ascii("\xFF", out));
+}
+
+// One ICU call over the whole name, the reference for long names, which the
+// engine converts a run of labels at a time.
+std::optional<std::string> to_ascii_in_one_call(const std::string& name) {
+  UErrorCode status = U_ZERO_ERROR;
+  UIDNA* idna = uidna_openUTS46(UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ, &status);
+  std::string out(name.size() * 8 + 16, '\0');
+  UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+  const int32_t written = uidna_nameToASCII_UTF8(idna, name.data(), static_cast<int32_t>(name.size()), out.data(),
+                                                 static_cast<int32_t>(out.size()), &info, &status);
+  uidna_close(idna);
+  const uint32_t ignored = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
+                           UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
+  if (U_FAILURE(status) || (info.errors & ~ignored) != 0) return std::nullopt;
+  out.resize(static_cast<std::size_t>(written));
+  return out;
+}
+
+TEST(IdnaToAscii, LongNamesConvertAsInOneCall) {
+  const std::string many = repeat("a.", 3000);
+  const std::string hebrew = "\u05D0";
+  const struct {
+    const char* what;
+    std::string name;
+    bool converts;
+  } cases[] = {
+      {"short non-ASCII labels", repeat("\u00E9.", 3000) + "com", true},
+      {"one long label of ignored characters", repeat("\u00AD", 5000) + ".com", true},
+      {"no U+002E at all", repeat("\u00E9\u3002", 3000) + "com", true},
+      {"empty labels at the run edges", "." + repeat("..\u00E9", 2000) + "..", true},
+      {"bad label far from the start", many + "\u0301x.com", false},
+      {"right-to-left first, rule broken at the end", hebrew + "." + many + "1a", false},
+      {"rule broken first, right-to-left at the end", "1a." + many + hebrew, false},
+      {"digit label in a left-to-right name", "1a." + many + "com", true},
+      {"right-to-left name keeping the rule", hebrew + "." + repeat(hebrew + ".", 3000) + "com", true},
+  };
+  for (const auto& c : cases) {
+    ASSERT_GT(c.name.size(), 4096u) << c.what;
+    const auto reference = to_ascii_in_one_call(c.name);
+    EXPECT_EQ(reference.has_value(), c.converts) << c.what;
+    EXPECT_EQ(to_ascii(c.name), reference) << c.what;
+  }
 }
 
 }  // namespace
