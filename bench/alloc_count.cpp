@@ -74,11 +74,7 @@ namespace {
 
 bool owns_heap_text(const std::string& text) { return text.capacity() > std::string().capacity(); }
 
-std::uint64_t heap_blocks_of(const CheckResult& result) {
-  std::uint64_t blocks = result.reasons.capacity() > 0 ? 1 : 0;
-  for (const std::string& reason : result.reasons) blocks += owns_heap_text(reason) ? 1 : 0;
-  return blocks;
-}
+std::uint64_t heap_blocks_of(const CheckResult& result) { return result.reasons.on_heap() ? 1 : 0; }
 
 std::uint64_t heap_blocks_of(const std::optional<std::string>& message) {
   return message && owns_heap_text(*message) ? 1 : 0;

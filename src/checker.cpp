@@ -32,6 +32,11 @@ const char* label_fault(std::string_view label, bool bad_byte) noexcept {
 }  // namespace
 
 std::optional<std::string> validate_ascii_domain(std::string_view name) {
+  if (const auto fault = ascii_domain_fault(name)) return std::string(*fault);
+  return std::nullopt;
+}
+
+std::optional<std::string_view> ascii_domain_fault(std::string_view name) noexcept {
   if (name.empty()) return "DNS syntax: empty domain";
   if (name.size() > kMaxNameLength) return "DNS syntax: domain exceeds 253 characters";
   // One pass over the bytes; each label is judged when its end is reached.

@@ -11,4 +11,7 @@ namespace native {
 // it breaks.
 std::optional<std::string> validate_ascii_domain(std::string_view name);
 
+// The same verdict as constant text, for callers that copy it anyway.
+std::optional<std::string_view> ascii_domain_fault(std::string_view name) noexcept;
+
 }  // namespace native

@@ -14,15 +14,6 @@
 namespace native {
 namespace {
 
-std::string concat(std::initializer_list<std::string_view> parts) {
-  std::size_t size = 0;
-  for (const std::string_view part : parts) size += part.size();
-  std::string text(size, '\0');
-  char* out = text.data();
-  for (const std::string_view part : parts) out = std::copy(part.begin(), part.end(), out);
-  return text;
-}
-
 // A number written into a small inline buffer, for building messages.
 class Number {
  public:
@@ -91,18 +82,23 @@ std::string_view last_label(std::string_view name) noexcept {
   return dot == std::string_view::npos ? name : name.substr(dot + 1);
 }
 
-CheckResult single(CheckStatus status, std::string reason) {
+// A result of one reason, the parts joined.
+CheckResult single(CheckStatus status, std::initializer_list<std::string_view> parts) {
   CheckResult result{status, {}};
-  result.reasons.reserve(1);
-  result.reasons.push_back(std::move(reason));
+  result.reasons.add(parts);
   return result;
 }
 
-CheckResult refused(std::string reason) { return single(CheckStatus::no, std::move(reason)); }
+CheckResult refused(std::initializer_list<std::string_view> parts) {
+  return single(CheckStatus::no, parts);
+}
 
 CheckResult no_data(std::string_view suffix) {
-  return single(CheckStatus::unknown, concat({"No data available for TLD '", suffix, "'"}));
+  return single(CheckStatus::unknown, {"No data available for TLD '", suffix, "'"});
 }
+
+void add_closed_reason(ReasonList& reasons, const TldRule& rule);
+void add_restricted_reason(ReasonList& reasons, const TldRule& rule);
 
 // The tests of rule R on a name that is one label under R's suffix.
 CheckResult apply_rule(const TldRule& rule, std::string_view label, std::string_view typed_first) {
@@ -110,13 +106,13 @@ CheckResult apply_rule(const TldRule& rule, std::string_view label, std::string_
   if (idn) {
     if (!rule.idn_chars.empty() && !idn_characters_allowed(typed_first, rule.idn_chars)) {
       if (const auto c = first_disallowed_idn_char(typed_first, rule.idn_chars)) {
-        return refused(concat({"TLD rule: character '", Utf8Encoded(*c).view(), "' (U+",
-                               CodePointName(*c).view(), ") is not allowed under .", rule.tld,
-                               " (allowed IDN characters: ", rule.idn_chars, ")"}));
+        return refused({"TLD rule: character '", Utf8Encoded(*c).view(), "' (U+",
+                        CodePointName(*c).view(), ") is not allowed under .", rule.tld,
+                        " (allowed IDN characters: ", rule.idn_chars, ")"});
       }
     }
   } else if (label.starts_with("xn--") || has_non_ascii(typed_first)) {
-    return refused(concat({"TLD rule: .", rule.tld, " does not support IDN (charset is ASCII only)"}));
+    return refused({"TLD rule: .", rule.tld, " does not support IDN (charset is ASCII only)"});
   }
 
   const std::size_t length =
@@ -124,32 +120,35 @@ CheckResult apply_rule(const TldRule& rule, std::string_view label, std::string_
   const Number min(rule.min_length);
   const Number max(rule.max_length);
   if (length < rule.min_length) {
-    return refused(concat({"TLD rule: label too short (min ", min.view(), ", got ",
-                           Number(length).view(), ") under .", rule.tld}));
+    return refused({"TLD rule: label too short (min ", min.view(), ", got ",
+                    Number(length).view(), ") under .", rule.tld});
   }
   if (length > rule.max_length) {
-    return refused(concat({"TLD rule: label too long (max ", max.view(), ", got ",
-                           Number(length).view(), ") under .", rule.tld}));
+    return refused({"TLD rule: label too long (max ", max.view(), ", got ",
+                    Number(length).view(), ") under .", rule.tld});
   }
 
   if (is_banned_label(rule.banned, label)) {
-    return refused(concat({"TLD rule: label '", label, "' is banned under .", rule.tld}));
+    return refused({"TLD rule: label '", label, "' is banned under .", rule.tld});
   }
 
+  CheckResult result{CheckStatus::yes, {}};
   switch (rule.registerable) {
     case Registrability::restricted:
-      return single(CheckStatus::restricted, restricted_reason(rule));
+      result.status = CheckStatus::restricted;
+      add_restricted_reason(result.reasons, rule);
+      return result;
     case Registrability::no:
-      return refused(closed_reason(rule));
+      result.status = CheckStatus::no;
+      add_closed_reason(result.reasons, rule);
+      return result;
     case Registrability::yes:
       break;
   }
-  CheckResult result{CheckStatus::yes, {}};
-  result.reasons.reserve(idn ? 4 : 3);
-  result.reasons.emplace_back("DNS syntax: ok");
-  if (idn) result.reasons.emplace_back("TLD rule: IDN characters ok");
-  result.reasons.push_back(concat({"TLD rule: label length ok (", min.view(), "-", max.view(), ")"}));
-  result.reasons.emplace_back("TLD rule: label not in banned list");
+  result.reasons.add({"DNS syntax: ok"});
+  if (idn) result.reasons.add({"TLD rule: IDN characters ok"});
+  result.reasons.add({"TLD rule: label length ok (", min.view(), "-", max.view(), ")"});
+  result.reasons.add({"TLD rule: label not in banned list"});
   return result;
 }
 
@@ -168,7 +167,7 @@ const TldRule* RuleList::find(std::string_view key) const noexcept {
 template <class Rules>
 CheckResult check_domain(std::string_view domain, const Rules& rules) {
   const std::string_view trimmed = drop_trailing_dots(trim_white_space(domain));
-  if (trimmed.empty()) return refused("DNS syntax: empty domain");
+  if (trimmed.empty()) return refused({"DNS syntax: empty domain"});
 
   // The typed name is a lower-cased copy, needed only when there are capitals.
   TextBuffer typed_buffer;
@@ -181,12 +180,12 @@ CheckResult check_domain(std::string_view domain, const Rules& rules) {
 
   TextBuffer scratch;
   const std::optional<std::string_view> converted = idna_to_ascii(typed, scratch);
-  if (!converted) return refused("DNS syntax: invalid IDNA input");
+  if (!converted) return refused({"DNS syntax: invalid IDNA input"});
   // A result that views the typed name is that name, lower case already.
   if (converted->data() == scratch.data()) copy_ascii_lower(*converted, scratch.data());
   const std::string_view ascii = *converted;
 
-  if (auto message = validate_ascii_domain(ascii)) return refused(std::move(*message));
+  if (const auto fault = ascii_domain_fault(ascii)) return refused({*fault});
 
   // The matcher is pure, so one answer serves both the suffix and the
   // registrable domain.
@@ -195,14 +194,14 @@ CheckResult check_domain(std::string_view domain, const Rules& rules) {
   if (suffix_length == 0 || suffix_length > name_length) return no_data(last_label(ascii));
   const std::string_view suffix = ascii.substr(name_length - suffix_length);
   if (name_length < suffix_length + 2) {
-    return refused(concat({"no registrable label found — '", suffix, "' is a TLD, not a domain"}));
+    return refused({"no registrable label found — '", suffix, "' is a TLD, not a domain"});
   }
   const std::size_t dot = name_length - suffix_length - 1;
   const std::size_t label_start = ascii.rfind('.', dot - 1) + 1;  // npos + 1 is 0
   if (label_start != 0) {
     const std::string_view registrable = ascii.substr(label_start);
-    return refused(concat(
-        {"'", ascii, "' is a subdomain of '", registrable, "' — retry with '", registrable, "'"}));
+    return refused(
+        {"'", ascii, "' is a subdomain of '", registrable, "' — retry with '", registrable, "'"});
   }
 
   const TldRule* rule = rules.find(suffix);
@@ -275,24 +274,35 @@ std::string_view closed_sentence(std::optional<ClosedReason> reason) noexcept {
   return kNotOpen;
 }
 
+void add_closed_reason(ReasonList& reasons, const TldRule& rule) {
+  if (rule.note) return reasons.add({"TLD rule: ", *rule.note});
+  reasons.add({"TLD rule: .", rule.tld, closed_sentence(rule.reason)});
+}
+
+void add_restricted_reason(ReasonList& reasons, const TldRule& rule) {
+  if (rule.note) return reasons.add({"TLD rule: ", *rule.note});
+  const std::span<const std::string_view> restrictions = rule.restrictions;
+  if (restrictions.empty()) return reasons.add({"TLD rule: .", rule.tld, " requires eligibility"});
+  reasons.add({"TLD rule: .", rule.tld, " requires eligibility ("});
+  for (std::size_t i = 0; i < restrictions.size(); ++i) {
+    if (i > 0) reasons.extend_last(", ");
+    reasons.extend_last(restrictions[i]);
+  }
+  reasons.extend_last(")");
+}
+
 }  // namespace
 
 std::string closed_reason(const TldRule& rule) {
-  if (rule.note) return concat({"TLD rule: ", *rule.note});
-  return concat({"TLD rule: .", rule.tld, closed_sentence(rule.reason)});
+  ReasonList reasons;
+  add_closed_reason(reasons, rule);
+  return std::string(reasons.front());
 }
 
 std::string restricted_reason(const TldRule& rule) {
-  if (rule.note) return concat({"TLD rule: ", *rule.note});
-  const std::span<const std::string_view> restrictions = rule.restrictions;
-  if (restrictions.empty()) return concat({"TLD rule: .", rule.tld, " requires eligibility"});
-  std::string text = concat({"TLD rule: .", rule.tld, " requires eligibility ("});
-  for (std::size_t i = 0; i < restrictions.size(); ++i) {
-    if (i > 0) text.append(", ");
-    text.append(restrictions[i]);
-  }
-  text.push_back(')');
-  return text;
+  ReasonList reasons;
+  add_restricted_reason(reasons, rule);
+  return std::string(reasons.front());
 }
 
 template CheckResult check_domain<TldRuleTable>(std::string_view, const TldRuleTable&);

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "reason_list.h"
+
 namespace native {
 
 enum class Registrability : std::uint8_t { yes = 0, no = 1, restricted = 2 };
@@ -108,7 +110,7 @@ constexpr std::string_view name(CheckStatus value) noexcept {
 
 struct CheckResult {
   CheckStatus status;
-  std::vector<std::string> reasons;
+  ReasonList reasons;
 };
 
 }  // namespace native

@@ -256,13 +256,20 @@ PyObject* new_str(std::string_view text, std::source_location where) {
   return require(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())), where);
 }
 
-PyObject* new_str_list(const std::vector<std::string>& texts) {
+namespace {
+
+template <class Texts>
+PyObject* str_list_of(const Texts& texts) {
   Ref list(require(PyList_New(static_cast<Py_ssize_t>(texts.size()))));
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), new_str(texts[i]));
-  }
+  Py_ssize_t i = 0;
+  for (const std::string_view text : texts) PyList_SET_ITEM(list.get(), i++, new_str(text));
   return list.release();
 }
+
+}  // namespace
+
+PyObject* new_str_list(const std::vector<std::string>& texts) { return str_list_of(texts); }
+PyObject* new_str_list(const ReasonList& texts) { return str_list_of(texts); }
 
 // ---- Exceptions across CPython versions -------------------------------------
 

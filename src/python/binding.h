@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "argument_text.h"
+#include "reason_list.h"
 
 namespace native::python {
 
@@ -104,6 +105,7 @@ void wrap_argument_error(std::string_view parameter);
 
 PyObject* new_str(std::string_view text, std::source_location where = std::source_location::current());
 PyObject* new_str_list(const std::vector<std::string>& texts);
+PyObject* new_str_list(const ReasonList& texts);
 
 // ---- Exceptions across CPython versions -------------------------------------
 

@@ -13,7 +13,7 @@ extern const ClassDeclaration kTldInfoClass;
 
 // A new CheckResult holding `status` and `reasons`; null with CPython's
 // error set when it cannot be allocated.
-PyObject* new_check_result(std::string status, std::vector<std::string> reasons);
+PyObject* new_check_result(std::string status, ReasonList reasons);
 
 // A new TldInfo holding the summary's fields; null with CPython's error set
 // when it cannot be allocated.

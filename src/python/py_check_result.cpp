@@ -7,7 +7,7 @@ namespace {
 
 struct CheckResultFields {
   std::string status;
-  std::vector<std::string> reasons;
+  ReasonList reasons;
 };
 using PyCheckResult = Wrapper<CheckResultFields>;
 
@@ -69,7 +69,7 @@ const ClassDeclaration kCheckResultClass = {
     .cell = &class_cell,
 };
 
-PyObject* new_check_result(std::string status, std::vector<std::string> reasons) {
+PyObject* new_check_result(std::string status, ReasonList reasons) {
   PyTypeObject* type = class_object(kCheckResultClass);
   if (type == nullptr) return nullptr;
   return new_instance(type, CheckResultFields{std::move(status), std::move(reasons)});

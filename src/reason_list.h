@@ -1,0 +1,118 @@
+// The reason texts of one check, kept back to back in one buffer: inline
+// while they fit, so a check of an ordinary name allocates nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace native {
+
+class ReasonList {
+ public:
+  // Every text of a successful check fits inline, together with its prefix.
+  static constexpr std::size_t kInlineCapacity = 160;
+
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = std::string_view;
+
+    const_iterator() = default;
+    std::string_view operator*() const noexcept { return {at_ + kPrefix, length_at(at_)}; }
+    const_iterator& operator++() noexcept {
+      at_ += kPrefix + length_at(at_);
+      return *this;
+    }
+    const_iterator operator++(int) noexcept {
+      const_iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const const_iterator&) const = default;
+
+   private:
+    friend class ReasonList;
+    explicit const_iterator(const char* at) noexcept : at_(at) {}
+    const char* at_ = nullptr;
+  };
+  using iterator = const_iterator;
+  using value_type = std::string_view;
+  using size_type = std::size_t;
+
+  ReasonList() = default;
+  ReasonList(std::initializer_list<std::string_view> texts);
+  ReasonList(const ReasonList& other);
+  ReasonList(ReasonList&& other) noexcept;
+  ReasonList& operator=(const ReasonList& other);
+  ReasonList& operator=(ReasonList&& other) noexcept;
+  ~ReasonList() = default;
+
+  // Appends one text: the parts joined without separator. Inline, so that
+  // parts of constant length become fixed-size copies.
+  void add(std::initializer_list<std::string_view> parts) {
+    std::size_t length = 0;
+    for (const std::string_view part : parts) length += part.size();
+    char* out = reserve_more(kPrefix + length);
+    last_ = used_;
+    std::memcpy(out, &length, kPrefix);
+    out += kPrefix;
+    for (const std::string_view part : parts) {
+      std::memcpy(out, part.data(), part.size());
+      out += part.size();
+    }
+    used_ += kPrefix + length;
+    ++count_;
+  }
+  // Appends `part` to the last text; the list must not be empty.
+  void extend_last(std::string_view part);
+
+  std::size_t size() const noexcept { return count_; }
+  bool empty() const noexcept { return count_ == 0; }
+  // Walks the texts before it: lists hold a handful.
+  std::string_view operator[](std::size_t index) const noexcept;
+  std::string_view front() const noexcept { return *begin(); }
+  const_iterator begin() const noexcept { return const_iterator(data()); }
+  const_iterator end() const noexcept { return const_iterator(data() + used_); }
+
+  // Whether the texts outgrew the inline buffer and live in a heap block.
+  bool on_heap() const noexcept { return heap_ != nullptr; }
+
+  friend bool operator==(const ReasonList& a, const ReasonList& b) noexcept;
+  friend bool operator==(const ReasonList& list, const std::vector<std::string>& texts) noexcept;
+
+ private:
+  // Each text is stored as its length, then its bytes.
+  static constexpr std::size_t kPrefix = sizeof(std::size_t);
+  static std::size_t length_at(const char* at) noexcept {
+    std::size_t length;
+    std::memcpy(&length, at, kPrefix);
+    return length;
+  }
+
+  char* data() noexcept { return heap_ ? heap_.get() : inline_; }
+  const char* data() const noexcept { return heap_ ? heap_.get() : inline_; }
+  // Room for `bytes` more after the texts.
+  char* reserve_more(std::size_t bytes) {
+    return capacity_ - used_ >= bytes ? data() + used_ : grow(bytes);
+  }
+  char* grow(std::size_t bytes);
+  void copy_from(const ReasonList& other);
+
+  std::unique_ptr<char[]> heap_;
+  std::size_t capacity_ = kInlineCapacity;
+  std::size_t used_ = 0;
+  std::size_t count_ = 0;
+  std::size_t last_ = 0;  // where the last text's prefix begins
+  char inline_[kInlineCapacity];
+};
+
+}  // namespace native
