@@ -47,14 +47,30 @@ MIX = [
 ]
 
 
-def per_call_ns(stmt, namespace, calls_per_run, repeat):
-    """Median time of one call of `stmt`, which makes `calls_per_run` calls."""
-    setup = "; ".join(f"{name} = _ns[{name!r}]" for name in namespace) or "pass"
-    # CPU time of this process: other work on the machine does not count.
-    timer = timeit.Timer(stmt, setup, timer=time.process_time, globals={"_ns": namespace})
-    number, _ = timer.autorange()
-    runs = timer.repeat(repeat=repeat, number=number)
-    return statistics.median(runs) / number / calls_per_run * 1e9
+class Interleaved:
+    """Timed statements whose repetitions take turns, so that a burst of other
+    work on the machine spoils one repetition of each, not all of one."""
+
+    def __init__(self):
+        self._cases = {}
+
+    def add(self, key, stmt, namespace, calls_per_run=1):
+        setup = "; ".join(f"{name} = _ns[{name!r}]" for name in namespace)
+        # CPU time of this process: other work on the machine does not count.
+        timer = timeit.Timer(stmt, setup, timer=time.process_time, globals={"_ns": namespace})
+        number, _ = timer.autorange()
+        self._cases[key] = (timer, number, calls_per_run)
+
+    def median_ns(self, repeat):
+        """Median time of one call for every key."""
+        samples = {key: [] for key in self._cases}
+        for _ in range(repeat):
+            for key, (timer, number, _) in self._cases.items():
+                samples[key].append(timer.timeit(number))
+        return {
+            key: statistics.median(samples[key]) / number / calls_per_run * 1e9
+            for key, (_, number, calls_per_run) in self._cases.items()
+        }
 
 
 def tldextract_and_idna(extract):
@@ -92,15 +108,9 @@ def import_ms(runs, preload=""):
 
 def measure(psl_file, repeat):
     registry = _native.Registry()
-    check = registry.check
-    figures = {
-        "python": platform.python_version(),
-        "peers": {peer: version(peer) for peer in ("tldextract", "idna", "publicsuffixlist")},
-        "check": {},
-    }
+    timings = Interleaved()
     for label, name in CHECK_NAMES.items():
-        figures["check"][label] = per_call_ns(
-            "check(name)", {"check": check, "name": name}, 1, repeat)
+        timings.add(("check", label), "check(name)", {"check": registry.check, "name": name})
 
     extract = tldextract.TLDExtract(
         cache_dir=None,
@@ -111,23 +121,30 @@ def measure(psl_file, repeat):
     extract("warm.example.com")  # loads the list before timing
     with open(psl_file, encoding="utf-8") as source:
         psl = PublicSuffixList(source)
-    mix_stmt = "for name in mix: answer(name)"
     contenders = {
-        "native_check": check,
+        "native_check": registry.check,
         "tldextract_idna": tldextract_and_idna(extract),
         "publicsuffixlist_privatesuffix": psl.privatesuffix,
     }
-    figures["mix"] = {
-        who: per_call_ns(mix_stmt, {"answer": answer, "mix": MIX}, len(MIX), repeat)
-        for who, answer in contenders.items()
-    }
+    for who, answer in contenders.items():
+        timings.add(("mix", who), "for name in mix: answer(name)",
+                    {"answer": answer, "mix": MIX}, len(MIX))
 
-    tld_info = registry.tld_info
-    figures["tld_info_hit"] = per_call_ns(
-        "tld_info(tld)", {"tld_info": tld_info, "tld": "co.uk"}, 1, repeat)
-    figures["tld_info_miss"] = per_call_ns(
-        "tld_info(tld)", {"tld_info": tld_info, "tld": "zz"}, 1, repeat)
-    figures["stats"] = per_call_ns("stats()", {"stats": registry.stats}, 1, repeat)
+    for key, tld in (("tld_info_hit", "co.uk"), ("tld_info_miss", "zz")):
+        timings.add(key, "tld_info(tld)", {"tld_info": registry.tld_info, "tld": tld})
+    timings.add("stats", "stats()", {"stats": registry.stats})
+
+    figures = {
+        "python": platform.python_version(),
+        "peers": {peer: version(peer) for peer in ("tldextract", "idna", "publicsuffixlist")},
+        "check": {},
+        "mix": {},
+    }
+    for key, ns in timings.median_ns(repeat).items():
+        if isinstance(key, tuple):
+            figures[key[0]][key[1]] = ns
+        else:
+            figures[key] = ns
     figures["import_ms"] = import_ms(runs=4 * repeat)
     figures["import_ms_dependencies_loaded"] = import_ms(runs=4 * repeat, preload=PRELOAD_DEPENDENCIES)
     return figures
