@@ -53,7 +53,7 @@ def table(title, header):
 
 def report_cpp(cpp, goals):
     table("Engine (C++), median ns per call", ("operation", "ns"))
-    for name, ns in cpp.items():
+    for name, ns in sorted(cpp.items()):
         if not name.startswith("check_growth/"):
             print(f"| `{name}` | {ns:.1f} |")
 
