@@ -9,7 +9,8 @@ const TldRule* TldRuleTable::find(std::string_view key) const noexcept {
   const std::uint64_t hashed =
       suffix_hash::finish(suffix_hash::extend(generated::kRuleSeed, key));
   const TldRule& candidate =
-      generated::kRules[suffix_hash::slot(hashed, generated::kRuleDisplacements, kTldRuleCount)];
+      generated::kRules[suffix_hash::slot(hashed, generated::kRuleDisplacements,
+                                          generated::kRuleBucketBits, kTldRuleCount)];
   return candidate.tld == key ? &candidate : nullptr;
 }
 

@@ -1,7 +1,6 @@
 #include "public_suffix.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "generated_tables.h"
 #include "suffix_hash.h"
@@ -13,15 +12,24 @@ using generated::kNoParent;
 using generated::kSuffixNodes;
 using generated::SuffixNode;
 
+// Labels are short: a plain loop beats a call to memcmp.
+bool same_bytes(const char* a, const char* b, std::size_t size) noexcept {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // The node of `label` + "." + the parent's suffix, or nullptr. `state` is the
 // unfinished hash of that whole suffix.
 const SuffixNode* find_node(std::uint64_t state, std::string_view label,
                             std::uint32_t parent) noexcept {
-  const std::uint32_t index = suffix_hash::slot(
-      suffix_hash::finish(state), generated::kSuffixDisplacements, generated::kSuffixNodeCount);
+  const std::uint32_t index =
+      suffix_hash::slot(suffix_hash::finish(state), generated::kSuffixDisplacements,
+                        generated::kSuffixBucketBits, generated::kSuffixNodeCount);
   const SuffixNode& node = kSuffixNodes[index];
   if (node.parent != parent || node.label_length != label.size() ||
-      std::memcmp(generated::kSuffixLabels + node.label_offset, label.data(), label.size()) != 0) {
+      !same_bytes(generated::kSuffixLabels + node.label_offset, label.data(), label.size())) {
     return nullptr;
   }
   return &node;

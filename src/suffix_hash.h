@@ -52,15 +52,19 @@ constexpr std::uint32_t reduce(std::uint32_t value, std::uint32_t bound) noexcep
   return static_cast<std::uint32_t>((static_cast<std::uint64_t>(value) * bound) >> 32);
 }
 
+constexpr std::uint32_t kSlotMultiplier = 0x9E3779B1u;
+
 // The one slot a finished hash can occupy in a minimal perfect hash table of
-// `slot_count` slots: its bucket's displacement moves it along its own step.
+// `slot_count` slots: its top `bucket_bits` bits pick a bucket (there are
+// 2^bucket_bits), whose displacement is folded into its low half; the
+// multiplication carries every bit of that into the high bits that `reduce`
+// keeps, so keys of one bucket that share high bits still separate. No
+// multiplication stands between the hash and the load of the displacement.
 inline std::uint32_t slot(std::uint64_t hashed, std::span<const std::uint32_t> displacements,
-                          std::uint32_t slot_count) noexcept {
-  const auto bucket = reduce(static_cast<std::uint32_t>(hashed >> 32),
-                             static_cast<std::uint32_t>(displacements.size()));
-  const auto base = static_cast<std::uint32_t>(hashed);
-  const auto step = static_cast<std::uint32_t>((hashed * kMultiplier) >> 32) | 1u;
-  return reduce(base + displacements[bucket] * step, slot_count);
+                          int bucket_bits, std::uint32_t slot_count) noexcept {
+  const auto bucket = static_cast<std::size_t>(hashed >> (64 - bucket_bits));
+  const std::uint32_t mixed = (static_cast<std::uint32_t>(hashed) ^ displacements[bucket]) * kSlotMultiplier;
+  return reduce(mixed, slot_count);
 }
 
 }  // namespace native::suffix_hash

@@ -42,6 +42,7 @@ LENGTH_FIELDS = ("min_length", "max_length")
 
 # Must match suffix_hash.h.
 MIX_MULTIPLIER = 0x9E3779B97F4A7C15
+SLOT_MULTIPLIER = 0x9E3779B1
 MASK32 = 0xFFFFFFFF
 MASK64 = 0xFFFFFFFFFFFFFFFF
 KEYS_PER_BUCKET = 4
@@ -94,15 +95,22 @@ def reduce(value, bound):
     return (value * bound) >> 32
 
 
-def split(hashed):
-    """(bucket selector, base, step) of a finished hash."""
-    step = (((hashed * MIX_MULTIPLIER) & MASK64) >> 32) | 1
-    return hashed >> 32, hashed & MASK32, step
+def bucket_bits_for(count):
+    """Bits of a hash that pick its bucket: a power of two of buckets, about
+    KEYS_PER_BUCKET keys each, at least two."""
+    bits = 1
+    while (1 << bits) * KEYS_PER_BUCKET < count:
+        bits += 1
+    return bits
 
 
-def slot_of(parts, displacement, count):
-    _, base, step = parts
-    return reduce((base + displacement * step) & MASK32, count)
+def displacement_mask(index):
+    """The index-th candidate displacement, spread over all 32 bits."""
+    return ((index * MIX_MULTIPLIER) & MASK64) >> 32
+
+
+def slot_of(hashed, displacement, count):
+    return reduce((((hashed & MASK32) ^ displacement) * SLOT_MULTIPLIER) & MASK32, count)
 
 
 def build_perfect_hash(keys):
@@ -110,18 +118,19 @@ def build_perfect_hash(keys):
     (seed, displacements, slot of each key). Tries seeds until every bucket
     finds free slots."""
     count = len(keys)
-    bucket_count = max(1, (count + KEYS_PER_BUCKET - 1) // KEYS_PER_BUCKET)
+    bucket_bits = bucket_bits_for(count)
+    bucket_count = 1 << bucket_bits
     for seed_index in range(64):
         seed = hash_finish(0xCBF29CE484222325 + seed_index)
-        parts = []
+        hashes = []
         for segments in keys:
             state = seed
             for segment in segments:
                 state = hash_extend(state, segment)
-            parts.append(split(hash_finish(state)))
+            hashes.append(hash_finish(state))
         buckets = [[] for _ in range(bucket_count)]
-        for index, part in enumerate(parts):
-            buckets[reduce(part[0], bucket_count)].append(index)
+        for index, hashed in enumerate(hashes):
+            buckets[hashed >> (64 - bucket_bits)].append(index)
         order = sorted(range(bucket_count), key=lambda b: -len(buckets[b]))
         taken = [False] * count
         displacements = [0] * bucket_count
@@ -131,8 +140,9 @@ def build_perfect_hash(keys):
             members = buckets[bucket]
             if not members:
                 break
-            for displacement in range(MAX_DISPLACEMENT):
-                chosen = [slot_of(parts[m], displacement, count) for m in members]
+            for index in range(MAX_DISPLACEMENT):
+                displacement = displacement_mask(index)
+                chosen = [slot_of(hashes[m], displacement, count) for m in members]
                 if len(set(chosen)) == len(chosen) and not any(taken[s] for s in chosen):
                     break
             else:
@@ -521,9 +531,11 @@ def emit_size(entries, nodes, rule_hash, node_hash, psl_digest):
         "namespace generated {",
         "inline constexpr std::uint64_t kRuleSeed = 0x%016Xu;" % rule_hash[0],
         "inline constexpr std::uint32_t kRuleBucketCount = %d;" % len(rule_hash[1]),
+        "inline constexpr int kRuleBucketBits = %d;" % (len(rule_hash[1]).bit_length() - 1),
         "inline constexpr std::uint64_t kSuffixSeed = 0x%016Xu;" % node_hash[0],
         "inline constexpr std::uint32_t kSuffixNodeCount = %d;" % len(nodes),
         "inline constexpr std::uint32_t kSuffixBucketCount = %d;" % len(node_hash[1]),
+        "inline constexpr int kSuffixBucketBits = %d;" % (len(node_hash[1]).bit_length() - 1),
         "// SHA-256 of the Public Suffix List the tables were generated from.",
         'inline constexpr std::string_view kPslSha256 = "%s";' % psl_digest,
         "}  // namespace generated",
