@@ -4,6 +4,7 @@
 #include <unicode/uversion.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -45,25 +46,17 @@ const UIDNA* processor() noexcept {
   return idna;
 }
 
-enum class Shortcut { none, unchanged, lower_cased };
+enum ByteClass : std::uint8_t { kPlain = 0, kCapital = 1, kDot = 2, kX = 4, kNonAscii = 8 };
 
-// Whether ToASCII gives back the name itself, A-Z lower-cased: so it does
-// when every byte is ASCII and no label, once lower-cased, begins with "xn--".
-Shortcut shortcut_for(std::string_view name) noexcept {
-  bool label_start = true;
-  bool capitals = false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i];
-    if (static_cast<unsigned char>(c) >= 0x80) return Shortcut::none;
-    if (label_start && name.size() - i >= 4 && ascii_lower(c) == 'x' &&
-        ascii_lower(name[i + 1]) == 'n' && name[i + 2] == '-' && name[i + 3] == '-') {
-      return Shortcut::none;
-    }
-    capitals |= c >= 'A' && c <= 'Z';
-    label_start = c == '.';
-  }
-  return capitals ? Shortcut::lower_cased : Shortcut::unchanged;
-}
+constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (int c = 'A'; c <= 'Z'; ++c) table[c] = kCapital;
+  table['.'] = kDot;
+  table['x'] = kX;
+  table['X'] = kX | kCapital;
+  for (int c = 0x80; c < 0x100; ++c) table[c] = kNonAscii;
+  return table;
+}();
 
 // One ICU call over the whole of `name`.
 bool convert_whole(std::string_view name, TextBuffer& out) {
@@ -150,20 +143,34 @@ bool convert_by_runs(std::string_view name, TextBuffer& out) {
 
 }  // namespace
 
+// ToASCII gives back the name itself, A-Z lower-cased, when every byte is
+// ASCII and no label, once lower-cased, begins with "xn--".
+NameScan scan_name(std::string_view name) noexcept {
+  bool label_start = true;
+  std::uint8_t seen = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const std::uint8_t byte_class = kByteClasses[static_cast<unsigned char>(name[i])];
+    seen |= byte_class;
+    if ((byte_class & kX) && label_start && name.size() - i >= 4 && ascii_lower(name[i + 1]) == 'n' &&
+        name[i + 2] == '-' && name[i + 3] == '-') {
+      seen |= kNonAscii;  // for the verdict only: an "xn--" label goes to ICU too
+    }
+    label_start = byte_class & kDot;
+  }
+  return {.has_capitals = (seen & kCapital) != 0, .converts_to_itself = (seen & kNonAscii) == 0};
+}
+
 bool idna_to_ascii_icu(std::string_view name, TextBuffer& out) {
   return name.size() <= kRunBytes ? convert_whole(name, out) : convert_by_runs(name, out);
 }
 
 std::optional<std::string_view> idna_to_ascii(std::string_view name, TextBuffer& scratch) {
-  switch (shortcut_for(name)) {
-    case Shortcut::unchanged:
-      return name;
-    case Shortcut::lower_cased:
-      copy_ascii_lower(name, scratch.reserve(name.size()));
-      scratch.set_size(name.size());
-      return scratch.view();
-    case Shortcut::none:
-      break;
+  const NameScan scan = scan_name(name);
+  if (scan.converts_to_itself && !scan.has_capitals) return name;
+  if (scan.converts_to_itself) {
+    copy_ascii_lower(name, scratch.reserve(name.size()));
+    scratch.set_size(name.size());
+    return scratch.view();
   }
   if (!idna_to_ascii_icu(name, scratch)) return std::nullopt;
   return scratch.view();

@@ -15,6 +15,13 @@ namespace native {
 // conversion leaves it unchanged, else `scratch`. Ill-formed UTF-8 fails.
 std::optional<std::string_view> idna_to_ascii(std::string_view name, TextBuffer& scratch);
 
+// What one pass over a name tells about its conversion.
+struct NameScan {
+  bool has_capitals;        // A-Z anywhere
+  bool converts_to_itself;  // ToASCII gives the name back, A-Z lower-cased
+};
+NameScan scan_name(std::string_view name) noexcept;
+
 // The same conversion into an owned text.
 bool idna_to_ascii(std::string_view name, std::string& out);
 

@@ -5,7 +5,7 @@
 namespace native {
 
 ReasonList::ReasonList(std::initializer_list<std::string_view> texts) {
-  for (const std::string_view text : texts) add({text});
+  for (const std::string_view text : texts) add(text);
 }
 
 ReasonList::ReasonList(const ReasonList& other) { copy_from(other); }

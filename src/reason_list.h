@@ -56,19 +56,16 @@ class ReasonList {
   ReasonList& operator=(ReasonList&& other) noexcept;
   ~ReasonList() = default;
 
-  // Appends one text: the parts joined without separator. Inline, so that
-  // parts of constant length become fixed-size copies.
-  void add(std::initializer_list<std::string_view> parts) {
-    std::size_t length = 0;
-    for (const std::string_view part : parts) length += part.size();
+  // Appends one text: the parts joined without separator. A template, so
+  // that the parts stay in registers and constant lengths fold.
+  template <class... Parts>
+  void add(const Parts&... parts) {
+    const std::size_t length = (std::string_view(parts).size() + ... + 0);
     char* out = reserve_more(kPrefix + length);
     last_ = used_;
     std::memcpy(out, &length, kPrefix);
     out += kPrefix;
-    for (const std::string_view part : parts) {
-      std::memcpy(out, part.data(), part.size());
-      out += part.size();
-    }
+    ((out = copy_part(std::string_view(parts), out)), ...);
     used_ += kPrefix + length;
     ++count_;
   }
@@ -98,6 +95,17 @@ class ReasonList {
     return length;
   }
 
+  // Copies of constant length inline as fixed moves; the short variable
+  // parts (numbers, suffixes) are cheaper as a loop than as a call.
+  static char* copy_part(std::string_view part, char* out) noexcept {
+    if (__builtin_constant_p(part.size()) || part.size() > 16) {
+      std::memcpy(out, part.data(), part.size());
+      return out + part.size();
+    }
+    for (const char c : part) *out++ = c;
+    return out;
+  }
+
   char* data() noexcept { return heap_ ? heap_.get() : inline_; }
   const char* data() const noexcept { return heap_ ? heap_.get() : inline_; }
   // Room for `bytes` more after the texts.
@@ -110,8 +118,8 @@ class ReasonList {
   std::unique_ptr<char[]> heap_;
   std::size_t capacity_ = kInlineCapacity;
   std::size_t used_ = 0;
-  std::size_t count_ = 0;
   std::size_t last_ = 0;  // where the last text's prefix begins
+  std::size_t count_ = 0;
   char inline_[kInlineCapacity];
 };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <initializer_list>
 
 #include "ascii.h"
 #include "checker.h"
@@ -83,36 +82,41 @@ std::string_view last_label(std::string_view name) noexcept {
 }
 
 // A result of one reason, the parts joined.
-CheckResult single(CheckStatus status, std::initializer_list<std::string_view> parts) {
+template <class... Parts>
+CheckResult single(CheckStatus status, const Parts&... parts) {
   CheckResult result{status, {}};
-  result.reasons.add(parts);
+  result.reasons.add(parts...);
   return result;
 }
 
-CheckResult refused(std::initializer_list<std::string_view> parts) {
-  return single(CheckStatus::no, parts);
+template <class... Parts>
+CheckResult refused(const Parts&... parts) {
+  return single(CheckStatus::no, parts...);
 }
 
 CheckResult no_data(std::string_view suffix) {
-  return single(CheckStatus::unknown, {"No data available for TLD '", suffix, "'"});
+  return single(CheckStatus::unknown, "No data available for TLD '", suffix, "'");
 }
 
 void add_closed_reason(ReasonList& reasons, const TldRule& rule);
 void add_restricted_reason(ReasonList& reasons, const TldRule& rule);
 
 // The tests of rule R on a name that is one label under R's suffix.
-CheckResult apply_rule(const TldRule& rule, std::string_view label, std::string_view typed_first) {
+CheckStatus rule_verdict(const TldRule& rule, std::string_view label, std::string_view typed_first,
+                         ReasonList& reasons) {
   const bool idn = rule.charset == Charset::idn;
   if (idn) {
     if (!rule.idn_chars.empty() && !idn_characters_allowed(typed_first, rule.idn_chars)) {
       if (const auto c = first_disallowed_idn_char(typed_first, rule.idn_chars)) {
-        return refused({"TLD rule: character '", Utf8Encoded(*c).view(), "' (U+",
-                        CodePointName(*c).view(), ") is not allowed under .", rule.tld,
-                        " (allowed IDN characters: ", rule.idn_chars, ")"});
+        reasons.add("TLD rule: character '", Utf8Encoded(*c).view(), "' (U+", CodePointName(*c).view(),
+                     ") is not allowed under .", rule.tld, " (allowed IDN characters: ", rule.idn_chars,
+                     ")");
+        return CheckStatus::no;
       }
     }
   } else if (label.starts_with("xn--") || has_non_ascii(typed_first)) {
-    return refused({"TLD rule: .", rule.tld, " does not support IDN (charset is ASCII only)"});
+    reasons.add("TLD rule: .", rule.tld, " does not support IDN (charset is ASCII only)");
+    return CheckStatus::no;
   }
 
   const std::size_t length =
@@ -120,35 +124,42 @@ CheckResult apply_rule(const TldRule& rule, std::string_view label, std::string_
   const Number min(rule.min_length);
   const Number max(rule.max_length);
   if (length < rule.min_length) {
-    return refused({"TLD rule: label too short (min ", min.view(), ", got ",
-                    Number(length).view(), ") under .", rule.tld});
+    reasons.add("TLD rule: label too short (min ", min.view(), ", got ", Number(length).view(),
+                 ") under .", rule.tld);
+    return CheckStatus::no;
   }
   if (length > rule.max_length) {
-    return refused({"TLD rule: label too long (max ", max.view(), ", got ",
-                    Number(length).view(), ") under .", rule.tld});
+    reasons.add("TLD rule: label too long (max ", max.view(), ", got ", Number(length).view(),
+                 ") under .", rule.tld);
+    return CheckStatus::no;
   }
 
   if (is_banned_label(rule.banned, label)) {
-    return refused({"TLD rule: label '", label, "' is banned under .", rule.tld});
+    reasons.add("TLD rule: label '", label, "' is banned under .", rule.tld);
+    return CheckStatus::no;
   }
 
-  CheckResult result{CheckStatus::yes, {}};
   switch (rule.registerable) {
     case Registrability::restricted:
-      result.status = CheckStatus::restricted;
-      add_restricted_reason(result.reasons, rule);
-      return result;
+      add_restricted_reason(reasons, rule);
+      return CheckStatus::restricted;
     case Registrability::no:
-      result.status = CheckStatus::no;
-      add_closed_reason(result.reasons, rule);
-      return result;
+      add_closed_reason(reasons, rule);
+      return CheckStatus::no;
     case Registrability::yes:
       break;
   }
-  result.reasons.add({"DNS syntax: ok"});
-  if (idn) result.reasons.add({"TLD rule: IDN characters ok"});
-  result.reasons.add({"TLD rule: label length ok (", min.view(), "-", max.view(), ")"});
-  result.reasons.add({"TLD rule: label not in banned list"});
+  reasons.add("DNS syntax: ok");
+  if (idn) reasons.add("TLD rule: IDN characters ok");
+  reasons.add("TLD rule: label length ok (", min.view(), "-", max.view(), ")");
+  reasons.add("TLD rule: label not in banned list");
+  return CheckStatus::yes;
+}
+
+// One named result, so that it is built in place of the caller's.
+CheckResult apply_rule(const TldRule& rule, std::string_view label, std::string_view typed_first) {
+  CheckResult result{CheckStatus::no, {}};
+  result.status = rule_verdict(rule, label, typed_first, result.reasons);
   return result;
 }
 
@@ -167,25 +178,30 @@ const TldRule* RuleList::find(std::string_view key) const noexcept {
 template <class Rules>
 CheckResult check_domain(std::string_view domain, const Rules& rules) {
   const std::string_view trimmed = drop_trailing_dots(trim_white_space(domain));
-  if (trimmed.empty()) return refused({"DNS syntax: empty domain"});
+  if (trimmed.empty()) return refused("DNS syntax: empty domain");
+
+  // One pass tells whether there are capitals and whether ICU is needed.
+  const NameScan scan = scan_name(trimmed);
 
   // The typed name is a lower-cased copy, needed only when there are capitals.
   TextBuffer typed_buffer;
   std::string_view typed = trimmed;
-  if (std::any_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+  if (scan.has_capitals) {
     copy_ascii_lower(trimmed, typed_buffer.reserve(trimmed.size()));
     typed_buffer.set_size(trimmed.size());
     typed = typed_buffer.view();
   }
 
+  // A name that converts to itself is its own ASCII form, lower case already.
   TextBuffer scratch;
-  const std::optional<std::string_view> converted = idna_to_ascii(typed, scratch);
-  if (!converted) return refused({"DNS syntax: invalid IDNA input"});
-  // A result that views the typed name is that name, lower case already.
-  if (converted->data() == scratch.data()) copy_ascii_lower(*converted, scratch.data());
-  const std::string_view ascii = *converted;
+  std::string_view ascii = typed;
+  if (!scan.converts_to_itself) {
+    if (!idna_to_ascii_icu(typed, scratch)) return refused("DNS syntax: invalid IDNA input");
+    ascii = scratch.view();
+    copy_ascii_lower(ascii, scratch.data());
+  }
 
-  if (const auto fault = ascii_domain_fault(ascii)) return refused({*fault});
+  if (const auto fault = ascii_domain_fault(ascii)) return refused(*fault);
 
   // The matcher is pure, so one answer serves both the suffix and the
   // registrable domain.
@@ -194,14 +210,14 @@ CheckResult check_domain(std::string_view domain, const Rules& rules) {
   if (suffix_length == 0 || suffix_length > name_length) return no_data(last_label(ascii));
   const std::string_view suffix = ascii.substr(name_length - suffix_length);
   if (name_length < suffix_length + 2) {
-    return refused({"no registrable label found — '", suffix, "' is a TLD, not a domain"});
+    return refused("no registrable label found — '", suffix, "' is a TLD, not a domain");
   }
   const std::size_t dot = name_length - suffix_length - 1;
   const std::size_t label_start = ascii.rfind('.', dot - 1) + 1;  // npos + 1 is 0
   if (label_start != 0) {
     const std::string_view registrable = ascii.substr(label_start);
     return refused(
-        {"'", ascii, "' is a subdomain of '", registrable, "' — retry with '", registrable, "'"});
+        "'", ascii, "' is a subdomain of '", registrable, "' — retry with '", registrable, "'");
   }
 
   const TldRule* rule = rules.find(suffix);
@@ -275,15 +291,15 @@ std::string_view closed_sentence(std::optional<ClosedReason> reason) noexcept {
 }
 
 void add_closed_reason(ReasonList& reasons, const TldRule& rule) {
-  if (rule.note) return reasons.add({"TLD rule: ", *rule.note});
-  reasons.add({"TLD rule: .", rule.tld, closed_sentence(rule.reason)});
+  if (rule.note) return reasons.add("TLD rule: ", *rule.note);
+  reasons.add("TLD rule: .", rule.tld, closed_sentence(rule.reason));
 }
 
 void add_restricted_reason(ReasonList& reasons, const TldRule& rule) {
-  if (rule.note) return reasons.add({"TLD rule: ", *rule.note});
+  if (rule.note) return reasons.add("TLD rule: ", *rule.note);
   const std::span<const std::string_view> restrictions = rule.restrictions;
-  if (restrictions.empty()) return reasons.add({"TLD rule: .", rule.tld, " requires eligibility"});
-  reasons.add({"TLD rule: .", rule.tld, " requires eligibility ("});
+  if (restrictions.empty()) return reasons.add("TLD rule: .", rule.tld, " requires eligibility");
+  reasons.add("TLD rule: .", rule.tld, " requires eligibility (");
   for (std::size_t i = 0; i < restrictions.size(); ++i) {
     if (i > 0) reasons.extend_last(", ");
     reasons.extend_last(restrictions[i]);

@@ -15,11 +15,11 @@ const std::string kOther(90, 'y');
 
 TEST(ReasonList, KeepsEveryTextWhenItOutgrowsTheInlineBuffer) {
   ReasonList list;
-  list.add({"first"});
+  list.add("first");
   EXPECT_FALSE(list.on_heap());
-  list.add({kLong, "-", kOther});
-  list.add({});
-  list.add({kOther});
+  list.add(kLong, "-", kOther);
+  list.add();
+  list.add(kOther);
   EXPECT_TRUE(list.on_heap());
   EXPECT_EQ(list, (std::vector<std::string>{"first", kLong + "-" + kOther, "", kOther}));
   EXPECT_EQ(list.size(), 4u);
@@ -46,7 +46,7 @@ TEST(ReasonList, CopiesAndMovesInlineAndHeapTexts) {
     EXPECT_EQ(moved, original);
     EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): moved-from lists are empty
     copy = moved;
-    copy.add({"more"});
+    copy.add("more");
     EXPECT_EQ(moved, original);
     EXPECT_EQ(copy, (std::vector<std::string>{"a", text, "more"}));
     moved = std::move(copy);
