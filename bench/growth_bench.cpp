@@ -21,6 +21,7 @@ constexpr Shape kShapes[] = {
     {"ascii_labels", "abcd."},
     {"dots", "."},
     {"non_ascii_label", "\xC3\xBC"},   // U+00FC
+    {"non_ascii_labels", "\xC3\xBC" "a."},  // many short labels, each encoded by ICU
     {"combining_marks", "\xCC\x81"},  // U+0301
 };
 

@@ -13,7 +13,7 @@ import sys
 ASCII_NAMES = ("example.com", "www.example.co.uk", "long_invalid")
 IDN_NAMES = ("bücher.example", "日本語.jp")
 MATCHER_NAMES = ("example.com", "www.example.co.uk", "a.b.c.kobe.jp")
-GROWTH_SHAPES = ("ascii_labels", "dots", "non_ascii_label", "combining_marks")
+GROWTH_SHAPES = ("ascii_labels", "dots", "non_ascii_label", "non_ascii_labels", "combining_marks")
 GROWTH_SIZES = (1_000, 10_000, 100_000, 1_000_000)
 
 SCALE_TO_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
