@@ -6,7 +6,6 @@
 namespace native {
 namespace {
 
-constexpr std::size_t kMaxNameLength = 253;
 constexpr std::size_t kMaxLabelLength = 63;
 
 constexpr std::array<bool, 256> kLabelBytes = [] {
@@ -38,7 +37,7 @@ std::optional<std::string> validate_ascii_domain(std::string_view name) {
 
 std::optional<std::string_view> ascii_domain_fault(std::string_view name) noexcept {
   if (name.empty()) return "DNS syntax: empty domain";
-  if (name.size() > kMaxNameLength) return "DNS syntax: domain exceeds 253 characters";
+  if (name.size() > kMaxDomainLength) return kDomainTooLong;
   // One pass over the bytes; each label is judged when its end is reached.
   std::size_t start = 0;
   bool bad_byte = false;

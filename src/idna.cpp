@@ -58,15 +58,16 @@ constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
   return table;
 }();
 
-// One ICU call over the whole of `name`.
-bool convert_whole(std::string_view name, TextBuffer& out) {
-  if (name.size() > kIcuMaxLength) return false;
+// One ICU call over the whole of `name`. A form longer than `limit` is
+// reported, not kept: no room is made for it beyond what `out` has.
+Conversion convert_whole(std::string_view name, TextBuffer& out, std::size_t limit) {
+  if (name.size() > kIcuMaxLength) return Conversion::failed;
   const auto length = static_cast<std::int32_t>(name.size());
   // Punycode of a short label can outgrow its UTF-8; twice the input is
   // enough for nearly every name and stays inline for ordinary ones.
   const std::size_t guess =
       name.size() < (kIcuMaxLength - 16) / 2 ? name.size() * 2 + 16 : kIcuMaxLength;
-  std::size_t capacity = std::min(std::max(guess, out.capacity()), kIcuMaxLength);
+  std::size_t capacity = std::min({std::max(guess, out.capacity()), std::max(limit, out.capacity()), kIcuMaxLength});
   for (;;) {
     char* dest = out.reserve(capacity);
     UIDNAInfo info = UIDNA_INFO_INITIALIZER;
@@ -77,15 +78,17 @@ bool convert_whole(std::string_view name, TextBuffer& out) {
       // ICU does not say what it asked for; the input is the nearest measure.
       abort_on_allocation_failure(name.size());
     }
-    if ((info.errors & ~kIgnoredErrors) != 0) return false;
+    if ((info.errors & ~kIgnoredErrors) != 0) return Conversion::failed;
     if (status == U_BUFFER_OVERFLOW_ERROR && written > 0 &&
         static_cast<std::size_t>(written) > capacity) {
+      // ICU judged the whole name before it ran out of room.
+      if (static_cast<std::size_t>(written) > limit) return Conversion::too_long;
       capacity = static_cast<std::size_t>(written);
       continue;
     }
-    if (U_FAILURE(status)) return false;
+    if (U_FAILURE(status)) return Conversion::failed;
     out.set_size(static_cast<std::size_t>(written));
-    return true;
+    return static_cast<std::size_t>(written) > limit ? Conversion::too_long : Conversion::converted;
   }
 }
 
@@ -110,8 +113,18 @@ std::size_t run_end(std::string_view name, std::size_t start) noexcept {
 // (a trailing label that breaks the rule, "1a", fails then) and, if not,
 // whether its labels would break the rule in a right-to-left name (a leading
 // Hebrew label makes it one).
-bool convert_by_runs(std::string_view name, TextBuffer& out) {
+// Once the joined form outgrows `limit`, the runs are still judged but their
+// forms no longer kept. The probes are judged only.
+Conversion convert_by_runs(std::string_view name, TextBuffer& out, std::size_t limit) {
   std::string joined;
+  bool too_long = false;
+  const auto keep = [&](std::string_view text) {
+    if (!too_long) joined += text;
+    too_long = too_long || joined.size() > limit;
+  };
+  const auto fails = [](std::string_view text, TextBuffer& scratch) {
+    return convert_whole(text, scratch, 0) == Conversion::failed;
+  };
   std::string probe;
   TextBuffer scratch;
   bool right_to_left = false;
@@ -119,26 +132,35 @@ bool convert_by_runs(std::string_view name, TextBuffer& out) {
   for (std::size_t start = 0;;) {
     const std::size_t end = run_end(name, start);
     const std::string_view run = name.substr(start, end - start);
-    if (!convert_whole(run, scratch)) return false;
-    joined += scratch.view();
+    switch (convert_whole(run, scratch, too_long ? 0 : limit)) {
+      case Conversion::failed:
+        return Conversion::failed;
+      case Conversion::too_long:
+        too_long = true;
+        break;
+      case Conversion::converted:
+        keep(scratch.view());
+        break;
+    }
     bool run_is_right_to_left = false;
     if (!right_to_left) {
       probe.assign(run).append(".1a");
-      run_is_right_to_left = !convert_whole(probe, scratch);
+      run_is_right_to_left = fails(probe, scratch);
       right_to_left = run_is_right_to_left;
     }
     if (!run_is_right_to_left && !breaks_bidi_rule) {
       probe.assign("\u05D0.").append(run);
-      breaks_bidi_rule = !convert_whole(probe, scratch);
+      breaks_bidi_rule = fails(probe, scratch);
     }
-    if (right_to_left && breaks_bidi_rule) return false;
+    if (right_to_left && breaks_bidi_rule) return Conversion::failed;
     if (end == name.size()) break;
-    joined += '.';
+    keep(".");
     start = end + 1;
   }
+  if (too_long) return Conversion::too_long;
   std::copy(joined.begin(), joined.end(), out.reserve(joined.size()));
   out.set_size(joined.size());
-  return true;
+  return Conversion::converted;
 }
 
 }  // namespace
@@ -160,8 +182,12 @@ NameScan scan_name(std::string_view name) noexcept {
   return {.has_capitals = (seen & kCapital) != 0, .converts_to_itself = (seen & kNonAscii) == 0};
 }
 
+Conversion idna_to_ascii_icu(std::string_view name, TextBuffer& out, std::size_t limit) {
+  return name.size() <= kRunBytes ? convert_whole(name, out, limit) : convert_by_runs(name, out, limit);
+}
+
 bool idna_to_ascii_icu(std::string_view name, TextBuffer& out) {
-  return name.size() <= kRunBytes ? convert_whole(name, out) : convert_by_runs(name, out);
+  return idna_to_ascii_icu(name, out, std::numeric_limits<std::size_t>::max()) == Conversion::converted;
 }
 
 std::optional<std::string_view> idna_to_ascii(std::string_view name, TextBuffer& scratch) {

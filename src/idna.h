@@ -29,4 +29,10 @@ bool idna_to_ascii(std::string_view name, std::string& out);
 // that convert to themselves, into `out`. Tests compare the two.
 bool idna_to_ascii_icu(std::string_view name, TextBuffer& out);
 
+// The same ICU conversion for a caller that has no use for an ASCII form
+// longer than `limit` bytes: such a form is reported as too long, once ICU
+// has judged the whole name, and is not kept.
+enum class Conversion { converted, failed, too_long };
+Conversion idna_to_ascii_icu(std::string_view name, TextBuffer& out, std::size_t limit);
+
 }  // namespace native

@@ -182,6 +182,9 @@ CheckResult check_domain(std::string_view domain, const Rules& rules) {
 
   // One pass tells whether there are capitals and whether ICU is needed.
   const NameScan scan = scan_name(trimmed);
+  // A name that is its own ASCII form fails on its length alone when it is
+  // too long, without a lower-cased copy.
+  if (scan.converts_to_itself && trimmed.size() > kMaxDomainLength) return refused(kDomainTooLong);
 
   // The typed name is a lower-cased copy, needed only when there are capitals.
   TextBuffer typed_buffer;
@@ -196,7 +199,16 @@ CheckResult check_domain(std::string_view domain, const Rules& rules) {
   TextBuffer scratch;
   std::string_view ascii = typed;
   if (!scan.converts_to_itself) {
-    if (!idna_to_ascii_icu(typed, scratch)) return refused("DNS syntax: invalid IDNA input");
+    // IDNA failure is judged before length; a form too long to keep fails
+    // the syntax test on its length, whatever else it holds.
+    switch (idna_to_ascii_icu(typed, scratch, kMaxDomainLength)) {
+      case Conversion::failed:
+        return refused("DNS syntax: invalid IDNA input");
+      case Conversion::too_long:
+        return refused(kDomainTooLong);
+      case Conversion::converted:
+        break;
+    }
     ascii = scratch.view();
     copy_ascii_lower(ascii, scratch.data());
   }
