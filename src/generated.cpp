@@ -11,7 +11,9 @@ const TldRule* TldRuleTable::find(std::string_view key) const noexcept {
   const TldRule& candidate =
       generated::kRules[suffix_hash::slot(hashed, generated::kRuleDisplacements,
                                           generated::kRuleBucketBits, kTldRuleCount)];
-  return candidate.tld == key ? &candidate : nullptr;
+  const bool same = candidate.tld.size() == key.size() &&
+                    suffix_hash::same_bytes(candidate.tld.data(), key.data(), key.size());
+  return same ? &candidate : nullptr;
 }
 
 std::span<const TldRule> TldRuleTable::entries() const noexcept { return generated::kRules; }

@@ -12,14 +12,6 @@ using generated::kNoParent;
 using generated::kSuffixNodes;
 using generated::SuffixNode;
 
-// Labels are short: a plain loop beats a call to memcmp.
-bool same_bytes(const char* a, const char* b, std::size_t size) noexcept {
-  for (std::size_t i = 0; i < size; ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
 // The node of `label` + "." + the parent's suffix, or nullptr. `state` is the
 // unfinished hash of that whole suffix.
 const SuffixNode* find_node(std::uint64_t state, std::string_view label,
@@ -29,7 +21,7 @@ const SuffixNode* find_node(std::uint64_t state, std::string_view label,
                         generated::kSuffixBucketBits, generated::kSuffixNodeCount);
   const SuffixNode& node = kSuffixNodes[index];
   if (node.parent != parent || node.label_length != label.size() ||
-      !same_bytes(generated::kSuffixLabels + node.label_offset, label.data(), label.size())) {
+      !suffix_hash::same_bytes(generated::kSuffixLabels + node.label_offset, label.data(), label.size())) {
     return nullptr;
   }
   return &node;

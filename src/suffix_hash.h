@@ -67,4 +67,12 @@ inline std::uint32_t slot(std::uint64_t hashed, std::span<const std::uint32_t> d
   return reduce(mixed, slot_count);
 }
 
+// Keys are short: a plain loop beats a call to memcmp.
+constexpr bool same_bytes(const char* a, const char* b, std::size_t size) noexcept {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace native::suffix_hash
