@@ -172,14 +172,15 @@ NameScan scan_name(std::string_view name) noexcept {
   std::uint8_t seen = 0;
   for (std::size_t i = 0; i < name.size(); ++i) {
     const std::uint8_t byte_class = kByteClasses[static_cast<unsigned char>(name[i])];
-    seen |= byte_class;
+    if (byte_class & kNonAscii) return {.converts_to_itself = false, .has_capitals = false};
     if ((byte_class & kX) && label_start && name.size() - i >= 4 && ascii_lower(name[i + 1]) == 'n' &&
         name[i + 2] == '-' && name[i + 3] == '-') {
-      seen |= kNonAscii;  // for the verdict only: an "xn--" label goes to ICU too
+      return {.converts_to_itself = false, .has_capitals = false};
     }
+    seen |= byte_class;
     label_start = byte_class & kDot;
   }
-  return {.has_capitals = (seen & kCapital) != 0, .converts_to_itself = (seen & kNonAscii) == 0};
+  return {.converts_to_itself = true, .has_capitals = (seen & kCapital) != 0};
 }
 
 Conversion idna_to_ascii_icu(std::string_view name, TextBuffer& out, std::size_t limit) {

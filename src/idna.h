@@ -15,10 +15,11 @@ namespace native {
 // conversion leaves it unchanged, else `scratch`. Ill-formed UTF-8 fails.
 std::optional<std::string_view> idna_to_ascii(std::string_view name, TextBuffer& scratch);
 
-// What one pass over a name tells about its conversion.
+// What one pass over a name tells about its conversion. The pass stops at
+// the first sign that ICU is needed, which lower-cases A-Z by itself.
 struct NameScan {
-  bool has_capitals;        // A-Z anywhere
   bool converts_to_itself;  // ToASCII gives the name back, A-Z lower-cased
+  bool has_capitals;        // A-Z anywhere; only told of a name that converts to itself
 };
 NameScan scan_name(std::string_view name) noexcept;
 

@@ -180,28 +180,24 @@ CheckResult check_domain(std::string_view domain, const Rules& rules) {
   const std::string_view trimmed = drop_trailing_dots(trim_white_space(domain));
   if (trimmed.empty()) return refused("DNS syntax: empty domain");
 
-  // One pass tells whether there are capitals and whether ICU is needed.
+  // One pass tells whether ICU is needed and, if not, whether there are capitals.
   const NameScan scan = scan_name(trimmed);
-  // A name that is its own ASCII form fails on its length alone when it is
-  // too long, without a lower-cased copy.
-  if (scan.converts_to_itself && trimmed.size() > kMaxDomainLength) return refused(kDomainTooLong);
-
-  // The typed name is a lower-cased copy, needed only when there are capitals.
-  TextBuffer typed_buffer;
-  std::string_view typed = trimmed;
-  if (scan.has_capitals) {
-    copy_ascii_lower(trimmed, typed_buffer.reserve(trimmed.size()));
-    typed_buffer.set_size(trimmed.size());
-    typed = typed_buffer.view();
-  }
-
-  // A name that converts to itself is its own ASCII form, lower case already.
   TextBuffer scratch;
-  std::string_view ascii = typed;
-  if (!scan.converts_to_itself) {
-    // IDNA failure is judged before length; a form too long to keep fails
-    // the syntax test on its length, whatever else it holds.
-    switch (idna_to_ascii_icu(typed, scratch, kMaxDomainLength)) {
+  std::string_view ascii = trimmed;
+  if (scan.converts_to_itself) {
+    // Its own ASCII form, lower-cased: when too long, it fails on its length
+    // alone, without a copy.
+    if (trimmed.size() > kMaxDomainLength) return refused(kDomainTooLong);
+    if (scan.has_capitals) {
+      copy_ascii_lower(trimmed, scratch.reserve(trimmed.size()));
+      scratch.set_size(trimmed.size());
+      ascii = scratch.view();
+    }
+  } else {
+    // ICU maps A-Z to a-z before anything else, so it takes the name as
+    // typed. IDNA failure is judged before length; a form too long to keep
+    // fails the syntax test on its length, whatever else it holds.
+    switch (idna_to_ascii_icu(trimmed, scratch, kMaxDomainLength)) {
       case Conversion::failed:
         return refused("DNS syntax: invalid IDNA input");
       case Conversion::too_long:
@@ -234,7 +230,8 @@ CheckResult check_domain(std::string_view domain, const Rules& rules) {
 
   const TldRule* rule = rules.find(suffix);
   if (rule == nullptr) return no_data(suffix);
-  return apply_rule(*rule, registrable_label(ascii, suffix), typed.substr(0, typed.find('.')));
+  // The tests of the typed label are blind to the case of A-Z.
+  return apply_rule(*rule, registrable_label(ascii, suffix), trimmed.substr(0, trimmed.find('.')));
 }
 
 const TldRule* Registry::tld_info(std::string_view tld) const noexcept {
