@@ -4,10 +4,11 @@
 #include <unicode/uversion.h>
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "ascii.h"
@@ -46,17 +47,34 @@ const UIDNA* processor() noexcept {
   return idna;
 }
 
-enum ByteClass : std::uint8_t { kPlain = 0, kCapital = 1, kDot = 2, kX = 4, kNonAscii = 8 };
+constexpr std::uint64_t kHighBits = 0x8080808080808080u;
 
-constexpr std::array<std::uint8_t, 256> kByteClasses = [] {
-  std::array<std::uint8_t, 256> table{};
-  for (int c = 'A'; c <= 'Z'; ++c) table[c] = kCapital;
-  table['.'] = kDot;
-  table['x'] = kX;
-  table['X'] = kX | kCapital;
-  for (int c = 0x80; c < 0x100; ++c) table[c] = kNonAscii;
-  return table;
-}();
+constexpr std::uint64_t every_byte(std::uint8_t value) noexcept { return 0x0101010101010101u * value; }
+
+// The high bit of each byte of `word` (bytes below 0x80 only) that is A-Z.
+// No sum carries into the next byte.
+constexpr std::uint64_t capital_bytes(std::uint64_t word) noexcept {
+  return (word + every_byte(0x80 - 'A')) & ~(word + every_byte(0x80 - 'Z' - 1)) & kHighBits;
+}
+
+// The high bit of each byte of `word` (bytes below 0x80 only) that is "x"
+// or "X".
+constexpr std::uint64_t x_bytes(std::uint64_t word) noexcept {
+  const std::uint64_t diff = (word | every_byte(0x20)) ^ every_byte('x');
+  const std::uint64_t nonzero = (((diff & ~kHighBits) + ~kHighBits) | diff) & kHighBits;
+  return ~nonzero & kHighBits;
+}
+
+// Which byte of a word read from memory a high bit of `x_bytes` stands for.
+constexpr std::size_t byte_index(std::uint64_t high_bit) noexcept {
+  const auto bit = static_cast<std::size_t>(std::countr_zero(high_bit));
+  return std::endian::native == std::endian::little ? bit / 8 : 7 - bit / 8;
+}
+
+bool starts_xn_label(std::string_view name, std::size_t at) noexcept {
+  return (at == 0 || name[at - 1] == '.') && name.size() - at >= 4 && ascii_lower(name[at]) == 'x' &&
+         ascii_lower(name[at + 1]) == 'n' && name[at + 2] == '-' && name[at + 3] == '-';
+}
 
 // One ICU call over the whole of `name`. A form longer than `limit` is
 // reported, not kept: no room is made for it beyond what `out` has.
@@ -166,21 +184,27 @@ Conversion convert_by_runs(std::string_view name, TextBuffer& out, std::size_t l
 }  // namespace
 
 // ToASCII gives back the name itself, A-Z lower-cased, when every byte is
-// ASCII and no label, once lower-cased, begins with "xn--".
+// ASCII and no label, once lower-cased, begins with "xn--". Eight bytes at a
+// time; only an "x" is looked at more closely.
 NameScan scan_name(std::string_view name) noexcept {
-  bool label_start = true;
-  std::uint8_t seen = 0;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const std::uint8_t byte_class = kByteClasses[static_cast<unsigned char>(name[i])];
-    if (byte_class & kNonAscii) return {.converts_to_itself = false, .has_capitals = false};
-    if ((byte_class & kX) && label_start && name.size() - i >= 4 && ascii_lower(name[i + 1]) == 'n' &&
-        name[i + 2] == '-' && name[i + 3] == '-') {
-      return {.converts_to_itself = false, .has_capitals = false};
+  constexpr NameScan kNeedsIcu{.converts_to_itself = false, .has_capitals = false};
+  std::uint64_t capitals = 0;
+  std::size_t at = 0;
+  for (; name.size() - at >= 8; at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, name.data() + at, sizeof word);
+    if (word & kHighBits) return kNeedsIcu;
+    capitals |= capital_bytes(word);
+    for (std::uint64_t xs = x_bytes(word); xs != 0; xs &= xs - 1) {
+      if (starts_xn_label(name, at + byte_index(xs & -xs))) return kNeedsIcu;
     }
-    seen |= byte_class;
-    label_start = byte_class & kDot;
   }
-  return {.converts_to_itself = true, .has_capitals = (seen & kCapital) != 0};
+  for (; at < name.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(name[at]);
+    if (byte >= 0x80 || starts_xn_label(name, at)) return kNeedsIcu;
+    capitals |= capital_bytes(byte);
+  }
+  return {.converts_to_itself = true, .has_capitals = capitals != 0};
 }
 
 Conversion idna_to_ascii_icu(std::string_view name, TextBuffer& out, std::size_t limit) {

@@ -44,6 +44,14 @@ std::vector<std::string> ascii_names() {
     names.push_back("a" + c + "b.com");
     names.push_back(c);
   }
+  // The scan reads eight bytes at a time: an "xn--" label, an "x" that
+  // starts none, and a capital at every offset across two words.
+  for (std::size_t offset = 0; offset < 18; ++offset) {
+    const std::string before(offset, 'a');
+    names.push_back(before + ".Xn--zz");
+    names.push_back(before + "xn--b.com");
+    names.push_back(before + "Q" + std::string(17 - offset, 'b'));
+  }
   return names;
 }
 
