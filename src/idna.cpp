@@ -1,6 +1,7 @@
 #include "idna.h"
 
 #include <unicode/uidna.h>
+#include <unicode/ustring.h>
 #include <unicode/uversion.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "ascii.h"
 #include "fatal.h"
@@ -76,22 +78,47 @@ bool starts_xn_label(std::string_view name, std::size_t at) noexcept {
          ascii_lower(name[at + 1]) == 'n' && name[at + 2] == '-' && name[at + 3] == '-';
 }
 
+// UTF-16 units held on the stack; longer texts go to the heap.
+template <std::size_t kInline>
+class Utf16Buffer {
+ public:
+  UChar* reserve(std::size_t units) {
+    if (units <= kInline) return inline_;
+    heap_ = std::make_unique_for_overwrite<UChar[]>(units);
+    return heap_.get();
+  }
+
+ private:
+  UChar inline_[kInline];
+  std::unique_ptr<UChar[]> heap_;
+};
+
 // One ICU call over the whole of `name`. A form longer than `limit` is
-// reported, not kept: no room is made for it beyond what `out` has.
+// reported, not kept. ICU's UTF-8 entry point converts to UTF-16 and back
+// around the same work, more slowly than doing so here.
 Conversion convert_whole(std::string_view name, TextBuffer& out, std::size_t limit) {
-  if (name.size() > kIcuMaxLength) return Conversion::failed;
+  // A UTF-8 byte makes at most one UTF-16 unit; the output may be twice as long.
+  if (name.size() > (kIcuMaxLength - 16) / 2) return Conversion::failed;
   const auto length = static_cast<std::int32_t>(name.size());
-  // Punycode of a short label can outgrow its UTF-8; twice the input is
-  // enough for nearly every name and stays inline for ordinary ones.
-  const std::size_t guess =
-      name.size() < (kIcuMaxLength - 16) / 2 ? name.size() * 2 + 16 : kIcuMaxLength;
-  std::size_t capacity = std::min({std::max(guess, out.capacity()), std::max(limit, out.capacity()), kIcuMaxLength});
+  Utf16Buffer<256> input;
+  UChar* in = input.reserve(name.size());
+  std::int32_t in_length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  // Ill-formed UTF-8 fails here; ICU would read it as U+FFFD, which it refuses too.
+  u_strFromUTF8(in, length, &in_length, name.data(), length, &status);
+  if (U_FAILURE(status)) return Conversion::failed;
+
+  Utf16Buffer<512> output;
+  // Punycode of a short label can outgrow its input; twice the input is
+  // enough for nearly every name and stays on the stack for ordinary ones.
+  std::size_t capacity =
+      std::min(std::max<std::size_t>(name.size() * 2 + 16, 512), std::max<std::size_t>(limit, 512));
   for (;;) {
-    char* dest = out.reserve(capacity);
+    UChar* dest = output.reserve(capacity);
     UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-    UErrorCode status = U_ZERO_ERROR;
-    const std::int32_t written = uidna_nameToASCII_UTF8(
-        processor(), name.data(), length, dest, static_cast<std::int32_t>(capacity), &info, &status);
+    status = U_ZERO_ERROR;
+    const std::int32_t written = uidna_nameToASCII(processor(), in, in_length, dest,
+                                                   static_cast<std::int32_t>(capacity), &info, &status);
     if (status == U_MEMORY_ALLOCATION_ERROR) {
       // ICU does not say what it asked for; the input is the nearest measure.
       abort_on_allocation_failure(name.size());
@@ -105,8 +132,16 @@ Conversion convert_whole(std::string_view name, TextBuffer& out, std::size_t lim
       continue;
     }
     if (U_FAILURE(status)) return Conversion::failed;
-    out.set_size(static_cast<std::size_t>(written));
-    return static_cast<std::size_t>(written) > limit ? Conversion::too_long : Conversion::converted;
+    const auto size = static_cast<std::size_t>(written);
+    if (size > limit) return Conversion::too_long;
+    char* narrow = out.reserve(size);
+    for (std::size_t i = 0; i < size; ++i) {
+      // Without errors ToASCII gives ASCII only.
+      if (dest[i] >= 0x80) return Conversion::failed;
+      narrow[i] = static_cast<char>(dest[i]);
+    }
+    out.set_size(size);
+    return Conversion::converted;
   }
 }
 
