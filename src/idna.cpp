@@ -147,8 +147,10 @@ Conversion convert_whole(std::string_view name, TextBuffer& out, std::size_t lim
 
 // ICU rewrites the rest of its output for every label it encodes, so one
 // call over a name of many labels costs time quadratic in its length. Names
-// longer than this are converted a run of whole labels at a time.
-constexpr std::size_t kRunBytes = 4096;
+// longer than this are converted a run of whole labels at a time; no valid
+// name is this long unless ignored characters pad it, so the extra calls of
+// the Bidi probes cost ordinary names nothing.
+constexpr std::size_t kRunBytes = 256;
 
 // The end of the run of whole labels that starts at `start`: the last
 // U+002E within kRunBytes, else the end of the first label, else the name's end.
