@@ -1,7 +1,10 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdint>
 #include <new>
+#include <string>
 
 #include "fatal.h"
 
@@ -27,8 +30,9 @@ extern "C" __attribute__((visibility("default"), used)) const char* __asan_defau
 
 namespace {
 
-constexpr std::size_t kImpossible = std::size_t{1} << 60;
-const char* const kReport = "memory allocation of 1152921504606846976 bytes failed\n";
+// malloc refuses every size above PTRDIFF_MAX, on 32-bit targets too.
+constexpr std::size_t kImpossible = std::size_t{PTRDIFF_MAX} + 1;
+const std::string kReport = "memory allocation of " + std::to_string(kImpossible) + " bytes failed\n";
 const char* const kHint = "note: set the environment variable NATIVE_BACKTRACE=1 to show a stack trace\n";
 
 // Keeps the compiler from reasoning about the size or dropping the call.
@@ -42,13 +46,19 @@ void set_backtrace(const char* value) {
   }
 }
 
+// The report and the hint, and no stack trace. Nothing else is asked of what
+// follows: an emulator may add a line of its own after the abort.
+testing::Matcher<const std::string&> report_and_hint_only() {
+  return testing::AllOf(testing::HasSubstr(kReport + kHint), testing::Not(testing::HasSubstr("stack trace:")));
+}
+
 // Valgrind puts its own operator new in place of the engine's.
 #define SKIP_UNDER_VALGRIND() \
   if (RUNNING_ON_VALGRIND) GTEST_SKIP() << "valgrind replaces operator new"
 
 TEST(AllocationFailureDeathTest, EveryThrowingFormReportsTheSizeAndAborts) {
   SKIP_UNDER_VALGRIND();
-  const std::string report_and_hint = std::string(kReport) + kHint + "$";
+  const auto report_and_hint = report_and_hint_only();
   set_backtrace(nullptr);
   EXPECT_DEATH(::operator delete(::operator new(impossible_size)), report_and_hint);
   EXPECT_DEATH(::operator delete[](::operator new[](impossible_size)), report_and_hint);
@@ -76,7 +86,7 @@ TEST(AllocationFailureDeathTest, StackTraceWhenTheVariableAsksForIt) {
           set_backtrace(value);
           ::operator delete(::operator new(impossible_size));
         },
-        std::string(kReport) + kHint + "$");
+        report_and_hint_only());
   }
 }
 
