@@ -2,7 +2,7 @@
 // instances see them.
 #pragma once
 
-#include "binding.h"
+#include "class_object.h"
 #include "types.h"
 
 namespace native::python {

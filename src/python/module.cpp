@@ -1,5 +1,6 @@
 // The module `_native`: its definition, entry point and exec step.
 #include "classes.h"
+#include "values.h"
 
 namespace native::python {
 namespace {
@@ -30,7 +31,7 @@ PyObject* module_all(PyObject* module) {
 bool add_class(PyObject* module, const ClassDeclaration& declaration) {
   PyTypeObject* type = class_object(declaration);
   if (type == nullptr) return false;
-  Ref name(new_str(declaration.name));
+  Ref name(new_str(declaration.name()));
   Ref all(module_all(module));
   if (!all) return false;
   if (PyList_Append(all.get(), name.get()) < 0) {
@@ -53,6 +54,11 @@ int exec_module(PyObject* module) {
 
 PyModuleDef_Slot slots[] = {
     {Py_mod_exec, reinterpret_cast<void*>(Entry<exec_module>::call)},
+#if PY_VERSION_HEX >= 0x030C0000
+    // The class objects are process-wide, so a sub-interpreter must not
+    // see them; 3.11 has no such slot.
+    {Py_mod_multiple_interpreters, Py_MOD_MULTIPLE_INTERPRETERS_NOT_SUPPORTED},
+#endif
 #if PY_VERSION_HEX >= 0x030D0000
     {Py_mod_gil, Py_MOD_GIL_NOT_USED},
 #endif

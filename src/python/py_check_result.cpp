@@ -1,6 +1,7 @@
 // CheckResult: the status and reasons of one check, read-only.
 #include "classes.h"
 #include "escape.h"
+#include "values.h"
 
 namespace native::python {
 namespace {
@@ -10,35 +11,31 @@ struct CheckResultFields {
   ReasonList reasons;
 };
 using PyCheckResult = Wrapper<CheckResultFields>;
-
-PyCheckResult& self_of(PyObject* self) { return *reinterpret_cast<PyCheckResult*>(self); }
+using SharedCheckResult = SharedInstance<CheckResultFields>;
 
 PyObject* status(PyObject* self, void*) {
-  PyCheckResult& result = self_of(self);
-  SharedAccess access(result.access);
-  if (!access) return nullptr;
-  return new_str(result.fields.status);
+  const SharedCheckResult result(self);
+  if (!result) return nullptr;
+  return new_str(result->status);
 }
 
 PyObject* reasons(PyObject* self, void*) {
-  PyCheckResult& result = self_of(self);
-  SharedAccess access(result.access);
-  if (!access) return nullptr;
-  return new_str_list(result.fields.reasons);
+  const SharedCheckResult result(self);
+  if (!result) return nullptr;
+  return new_str_list(result->reasons);
 }
 
 // Serves both repr() and str().
 PyObject* repr(PyObject* self) {
-  PyCheckResult* result = instance_of<CheckResultFields>(self, kCheckResultClass);
-  if (result == nullptr) return nullptr;
-  SharedAccess access(result->access);
-  if (!access) return nullptr;
-  const CheckResultFields& fields = result->fields;
+  const SharedCheckResult result(self, kCheckResultClass);
+  if (!result) return nullptr;
   std::string text = "CheckResult(status='";
-  text.append(fields.status).append("', reasons=[");
-  for (std::size_t i = 0; i < fields.reasons.size(); ++i) {
-    if (i > 0) text += ", ";
-    if (!append_quoted(text, fields.reasons[i])) fail("a reason of a CheckResult is not valid UTF-8");
+  text.append(result->status).append("', reasons=[");
+  const char* separator = "";
+  for (const std::string_view reason : result->reasons) {
+    text += separator;
+    separator = ", ";
+    if (!append_quoted(text, reason)) fail("a reason of a CheckResult is not valid UTF-8");
   }
   text += "])";
   return new_str(text);
@@ -50,24 +47,29 @@ PyGetSetDef getters[] = {
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
+PyType_Slot slots[] = {
+    {Py_tp_repr, reinterpret_cast<void*>(Entry<repr>::call)},
+    {Py_tp_str, reinterpret_cast<void*>(Entry<repr>::call)},
+    {Py_tp_getset, getters},
+    {Py_tp_base, &PyBaseObject_Type},
+    {Py_tp_alloc, reinterpret_cast<void*>(allocate<CheckResultFields>)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(deallocate<CheckResultFields>)},
+    {0, nullptr},
+};
+
+PyType_Spec spec = {
+    .name = "builtins.CheckResult",
+    .basicsize = sizeof(PyCheckResult),
+    .itemsize = 0,
+    .flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION,
+    .slots = slots,
+};
+
 std::atomic<PyObject*> class_cell{nullptr};
 
 }  // namespace
 
-const ClassDeclaration kCheckResultClass = {
-    .name = "CheckResult",
-    .type_name = "builtins.CheckResult",
-    .doc = nullptr,
-    .flags = Py_TPFLAGS_DEFAULT,
-    .basic_size = sizeof(PyCheckResult),
-    .new_function = nullptr,
-    .repr = Entry<repr>::call,
-    .str = Entry<repr>::call,
-    .methods = nullptr,
-    .getset = getters,
-    .dealloc = deallocate<CheckResultFields>,
-    .cell = &class_cell,
-};
+const ClassDeclaration kCheckResultClass = {&spec, &class_cell};
 
 PyObject* new_check_result(std::string status, ReasonList reasons) {
   PyTypeObject* type = class_object(kCheckResultClass);

@@ -1,9 +1,11 @@
 // Registry: the entry to the check engine and the rule table.
 #include <algorithm>
 
+#include "argument_binding.h"
 #include "classes.h"
 #include "generated.h"
 #include "registry.h"
+#include "values.h"
 
 namespace native::python {
 namespace {
@@ -12,6 +14,7 @@ struct RegistryFields {
   Registry engine;
 };
 using PyRegistry = Wrapper<RegistryFields>;
+using SharedRegistry = SharedInstance<RegistryFields>;
 
 constexpr std::string_view kDomain[] = {"domain"};
 constexpr std::string_view kTld[] = {"tld"};
@@ -31,16 +34,14 @@ PyObject* call_with_text(const ParameterDescription& description, PyObject* self
                          Py_ssize_t nargs, PyObject* kwnames, Work work) {
   PyObject* argument = nullptr;
   if (!bind_vector(description, args, nargs, kwnames, {&argument, 1})) return nullptr;
-  PyRegistry* registry = instance_of<RegistryFields>(self, kRegistryClass);
-  if (registry == nullptr) return nullptr;
-  SharedAccess access(registry->access);
-  if (!access) return nullptr;
+  const SharedRegistry registry(self, kRegistryClass);
+  if (!registry) return nullptr;
   const std::optional<std::string_view> text = text_argument(argument);
   if (!text) {
     wrap_argument_error(description.positional.front());
     return nullptr;
   }
-  return work(registry->fields.engine, *text);
+  return work(registry->engine, *text);
 }
 
 PyObject* check(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
@@ -58,10 +59,8 @@ PyObject* tld_info(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyOb
 }
 
 PyObject* rule_count(PyObject* self, PyObject*) {
-  PyRegistry* registry = instance_of<RegistryFields>(self, kRegistryClass);
-  if (registry == nullptr) return nullptr;
-  SharedAccess access(registry->access);
-  if (!access) return nullptr;
+  const SharedRegistry registry(self, kRegistryClass);
+  if (!registry) return nullptr;
   return require(PyLong_FromSize_t(TLD_RULES.size()));
 }
 
@@ -81,10 +80,8 @@ void set_item(PyObject* dict, const char* key, PyObject* value, const char* labe
 }
 
 PyObject* stats(PyObject* self, PyObject*) {
-  PyRegistry* registry = instance_of<RegistryFields>(self, kRegistryClass);
-  if (registry == nullptr) return nullptr;
-  SharedAccess access(registry->access);
-  if (!access) return nullptr;
+  const SharedRegistry registry(self, kRegistryClass);
+  if (!registry) return nullptr;
   const std::size_t registerable = count_registerable(Registrability::yes);
   const std::size_t not_registerable = count_registerable(Registrability::no);
   const std::size_t restricted = count_registerable(Registrability::restricted);
@@ -109,23 +106,28 @@ PyMethodDef methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
+PyType_Slot slots[] = {
+    {Py_tp_doc, const_cast<char*>("Registry()\n--\n\n")},
+    {Py_tp_new, reinterpret_cast<void*>(Entry<new_registry>::call)},
+    {Py_tp_methods, methods},
+    {Py_tp_base, &PyBaseObject_Type},
+    {Py_tp_alloc, reinterpret_cast<void*>(allocate<RegistryFields>)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(deallocate<RegistryFields>)},
+    {0, nullptr},
+};
+
+PyType_Spec spec = {
+    .name = "builtins.Registry",
+    .basicsize = sizeof(PyRegistry),
+    .itemsize = 0,
+    .flags = Py_TPFLAGS_DEFAULT,
+    .slots = slots,
+};
+
 std::atomic<PyObject*> class_cell{nullptr};
 
 }  // namespace
 
-const ClassDeclaration kRegistryClass = {
-    .name = "Registry",
-    .type_name = "builtins.Registry",
-    .doc = "Registry()\n--\n\n",
-    .flags = Py_TPFLAGS_DEFAULT,
-    .basic_size = sizeof(PyRegistry),
-    .new_function = Entry<new_registry>::call,
-    .repr = nullptr,
-    .str = nullptr,
-    .methods = methods,
-    .getset = nullptr,
-    .dealloc = deallocate<RegistryFields>,
-    .cell = &class_cell,
-};
+const ClassDeclaration kRegistryClass = {&spec, &class_cell};
 
 }  // namespace native::python

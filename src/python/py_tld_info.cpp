@@ -1,6 +1,7 @@
 // TldInfo: the policy of one suffix, read-only.
 #include "classes.h"
 #include "sources_map.h"
+#include "values.h"
 
 namespace native::python {
 namespace {
@@ -8,6 +9,7 @@ namespace {
 // The summary itself, its `sources` already in map order (see sources_map.h).
 using TldInfoFields = TldRuleSummary;
 using PyTldInfo = Wrapper<TldInfoFields>;
+using SharedTldInfo = SharedInstance<TldInfoFields>;
 
 PyObject* to_python(const std::string& text) { return new_str(text); }
 PyObject* to_python(const std::vector<std::string>& texts) { return new_str_list(texts); }
@@ -16,22 +18,18 @@ PyObject* to_python(const std::optional<std::string>& text) {
   return text ? new_str(*text) : Py_NewRef(Py_None);
 }
 
-// CPython's descriptor has already checked that `self` is a TldInfo.
 template <auto Field>
 PyObject* field(PyObject* self, void*) {
-  PyTldInfo& info = *reinterpret_cast<PyTldInfo*>(self);
-  SharedAccess access(info.access);
-  if (!access) return nullptr;
-  return to_python(info.fields.*Field);
+  const SharedTldInfo info(self);
+  if (!info) return nullptr;
+  return to_python((*info).*Field);
 }
 
 PyObject* sources(PyObject* self, void*) {
-  PyTldInfo* info = instance_of<TldInfoFields>(self, kTldInfoClass);
-  if (info == nullptr) return nullptr;
-  SharedAccess access(info->access);
-  if (!access) return nullptr;
+  const SharedTldInfo info(self, kTldInfoClass);
+  if (!info) return nullptr;
   Ref dict(require(PyDict_New()));
-  for (const auto& [name, reference] : info->fields.sources) {
+  for (const auto& [name, reference] : info->sources) {
     Ref key(new_str(name));
     Ref value(new_str(reference));
     if (PyDict_SetItem(dict.get(), key.get(), value.get()) < 0) {
@@ -42,12 +40,10 @@ PyObject* sources(PyObject* self, void*) {
 }
 
 PyObject* repr(PyObject* self) {
-  PyTldInfo* info = instance_of<TldInfoFields>(self, kTldInfoClass);
-  if (info == nullptr) return nullptr;
-  SharedAccess access(info->access);
-  if (!access) return nullptr;
+  const SharedTldInfo info(self, kTldInfoClass);
+  if (!info) return nullptr;
   std::string text = "TldInfo(tld='";
-  text.append(info->fields.tld).append("', registerable='").append(info->fields.registerable).append("')");
+  text.append(info->tld).append("', registerable='").append(info->registerable).append("')");
   return new_str(text);
 }
 
@@ -69,24 +65,28 @@ PyGetSetDef getters[] = {
 };
 #undef NATIVE_FIELD
 
+PyType_Slot slots[] = {
+    {Py_tp_repr, reinterpret_cast<void*>(Entry<repr>::call)},
+    {Py_tp_getset, getters},
+    {Py_tp_base, &PyBaseObject_Type},
+    {Py_tp_alloc, reinterpret_cast<void*>(allocate<TldInfoFields>)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(deallocate<TldInfoFields>)},
+    {0, nullptr},
+};
+
+PyType_Spec spec = {
+    .name = "builtins.TldInfo",
+    .basicsize = sizeof(PyTldInfo),
+    .itemsize = 0,
+    .flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION,
+    .slots = slots,
+};
+
 std::atomic<PyObject*> class_cell{nullptr};
 
 }  // namespace
 
-const ClassDeclaration kTldInfoClass = {
-    .name = "TldInfo",
-    .type_name = "builtins.TldInfo",
-    .doc = nullptr,
-    .flags = Py_TPFLAGS_DEFAULT,
-    .basic_size = sizeof(PyTldInfo),
-    .new_function = nullptr,
-    .repr = Entry<repr>::call,
-    .str = nullptr,
-    .methods = nullptr,
-    .getset = getters,
-    .dealloc = deallocate<TldInfoFields>,
-    .cell = &class_cell,
-};
+const ClassDeclaration kTldInfoClass = {&spec, &class_cell};
 
 PyObject* new_tld_info(TldRuleSummary summary) {
   PyTypeObject* type = class_object(kTldInfoClass);

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "binding.h"
+#include "failure.h"
 
 namespace native::python::testing_support {
 

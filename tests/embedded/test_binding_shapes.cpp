@@ -2,6 +2,7 @@
 // positional-only, optional and keyword-only parameters, in both call forms.
 #include <vector>
 
+#include "argument_binding.h"
 #include "embedded.h"
 
 namespace native::python {
@@ -52,6 +53,7 @@ std::string bind(Form form, const char* arguments) {
 }
 
 struct ShapeCase {
+  const char* name;       // the test's name in CTest
   const char* arguments;  // Python: a tuple and a dict
   const char* outcome;
 };
@@ -66,21 +68,22 @@ TEST_P(BindingShapes, BothFormsAgree) {
 INSTANTIATE_TEST_SUITE_P(
     Shapes, BindingShapes,
     testing::Values(
-        ShapeCase{"(1, 2), {'d': 4}", "[1, 2, -, 4, -]"},
-        ShapeCase{"(1, 2, 3), {'e': 5, 'd': 4}", "[1, 2, 3, 4, 5]"},
-        ShapeCase{"(1, 2), {'c': 3, 'd': 4}", "[1, 2, 3, 4, -]"},
-        ShapeCase{"(1, 2, 3, 4), {}", "f() takes from 2 to 3 positional arguments but 4 were given"},
-        ShapeCase{"(1,), {'d': 4}", "f() missing 1 required positional argument: 'b'"},
-        ShapeCase{"(), {}", "f() missing 2 required positional arguments: 'a' and 'b'"},
-        ShapeCase{"(1, 2), {}", "f() missing 1 required keyword argument: 'd'"},
-        ShapeCase{"(1, 2, 3), {'c': 3, 'd': 4}", "f() got multiple values for argument 'c'"},
-        ShapeCase{"(1, 2), {'d': 4, 'x': 1}", "f() got an unexpected keyword argument 'x'"},
+        ShapeCase{"RequiredAndKeywordOnly", "(1, 2), {'d': 4}", "[1, 2, -, 4, -]"},
+        ShapeCase{"AllByPositionAndKeyword", "(1, 2, 3), {'e': 5, 'd': 4}", "[1, 2, 3, 4, 5]"},
+        ShapeCase{"OptionalByKeyword", "(1, 2), {'c': 3, 'd': 4}", "[1, 2, 3, 4, -]"},
+        ShapeCase{"TooManyPositional", "(1, 2, 3, 4), {}", "f() takes from 2 to 3 positional arguments but 4 were given"},
+        ShapeCase{"OneMissingPositional", "(1,), {'d': 4}", "f() missing 1 required positional argument: 'b'"},
+        ShapeCase{"TwoMissingPositional", "(), {}", "f() missing 2 required positional arguments: 'a' and 'b'"},
+        ShapeCase{"MissingKeywordOnly", "(1, 2), {}", "f() missing 1 required keyword argument: 'd'"},
+        ShapeCase{"MultipleValues", "(1, 2, 3), {'c': 3, 'd': 4}", "f() got multiple values for argument 'c'"},
+        ShapeCase{"UnexpectedKeyword", "(1, 2), {'d': 4, 'x': 1}", "f() got an unexpected keyword argument 'x'"},
         // positional-only names given as keywords are reported after all keywords are seen
-        ShapeCase{"(1, 2), {'a': 1, 'd': 4}",
+        ShapeCase{"PositionalOnlyAsKeyword", "(1, 2), {'a': 1, 'd': 4}",
                   "f() got some positional-only arguments passed as keyword arguments: 'a'"},
-        ShapeCase{"(), {'b': 1, 'a': 2}",
+        ShapeCase{"TwoPositionalOnlyAsKeywords", "(), {'b': 1, 'a': 2}",
                   "f() got some positional-only arguments passed as keyword arguments: 'b' and 'a'"},
-        ShapeCase{"(1, 2), {'a': 1, 'x': 1}", "f() got an unexpected keyword argument 'x'"}));
+        ShapeCase{"UnexpectedBeforePositionalOnly", "(1, 2), {'a': 1, 'x': 1}", "f() got an unexpected keyword argument 'x'"}),
+    [](const testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace native::python

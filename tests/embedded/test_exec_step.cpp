@@ -70,22 +70,15 @@ PyMethodDef bad_methods[] = {
     {"broken", no_arguments, METH_NOARGS | METH_O, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
+
+PyType_Slot bad_slots[] = {
+    {Py_tp_methods, bad_methods},
+    {0, nullptr},
+};
+PyType_Spec broken_spec = {"builtins.Broken", sizeof(PyObject), 0, Py_TPFLAGS_DEFAULT, bad_slots};
 std::atomic<PyObject*> broken_cell{nullptr};
 
-const ClassDeclaration kBrokenClass = {
-    .name = "Broken",
-    .type_name = "builtins.Broken",
-    .doc = nullptr,
-    .flags = Py_TPFLAGS_DEFAULT,
-    .basic_size = sizeof(PyObject),
-    .new_function = nullptr,
-    .repr = nullptr,
-    .str = nullptr,
-    .methods = bad_methods,
-    .getset = nullptr,
-    .dealloc = nullptr,
-    .cell = &broken_cell,
-};
+const ClassDeclaration kBrokenClass = {&broken_spec, &broken_cell};
 
 TEST(ClassCreation, FailureIsARuntimeErrorCausedByTheHostsError) {
   for (int attempt = 0; attempt < 2; ++attempt) {  // the cell stays empty, so each need tries again

@@ -1,0 +1,114 @@
+// The module's classes and their instances as CPython sees them: a class is
+// a static type specification, made into a class object once per process
+// and kept in its cell; an instance is the object header, a shared-access
+// counter and native fields, constructed when CPython allocates it by any
+// route and destroyed when it frees it; a guard holds one call's shared
+// access to an instance.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "failure.h"
+
+namespace native::python {
+
+struct ClassDeclaration {
+  PyType_Spec* spec;  // CPython keeps pointers into it, so it is static
+  std::atomic<PyObject*>* cell;
+
+  // "Registry" of "builtins.Registry".
+  std::string_view name() const noexcept;
+};
+
+// The class object, created on first need; null with RuntimeError set when
+// CPython cannot create it.
+PyTypeObject* class_object(const ClassDeclaration& declaration);
+
+// Whether `object` is an instance of the class; otherwise the wrong-type
+// TypeError is set.
+bool check_instance(PyObject* object, const ClassDeclaration& declaration);
+
+template <class Fields>
+struct Wrapper {
+  PyObject_HEAD
+  std::atomic<std::int32_t> access;  // -1 would mark exclusive access
+  Fields fields;
+};
+
+// Py_tp_alloc: CPython's allocation, then the counter at 0 and empty fields,
+// so that an instance is sound however it was made (a `__new__` assigned
+// from Python included).
+template <class Fields>
+PyObject* allocate(PyTypeObject* type, Py_ssize_t items) noexcept {
+  static_assert(std::is_nothrow_default_constructible_v<Fields>);
+  PyObject* self = PyType_GenericAlloc(type, items);
+  if (self == nullptr) return nullptr;
+  auto* wrapper = reinterpret_cast<Wrapper<Fields>*>(self);
+  new (&wrapper->access) std::atomic<std::int32_t>(0);
+  new (&wrapper->fields) Fields;
+  return self;
+}
+
+// Py_tp_dealloc, the counterpart of allocate().
+template <class Fields>
+void deallocate(PyObject* self) noexcept {
+  PyTypeObject* type = Py_TYPE(self);
+  auto* wrapper = reinterpret_cast<Wrapper<Fields>*>(self);
+  std::destroy_at(&wrapper->fields);
+  std::destroy_at(&wrapper->access);
+  type->tp_free(self);
+  Py_DECREF(type);  // an instance of a heap type holds a reference to it
+}
+
+// A new instance of `type` made through object's tp_new, `fields` moved in;
+// null with CPython's error set when it cannot be allocated.
+template <class Fields>
+PyObject* new_instance(PyTypeObject* type, Fields&& fields) {
+  Ref no_arguments(require(PyTuple_New(0)));
+  PyObject* self = PyBaseObject_Type.tp_new(type, no_arguments.get(), nullptr);
+  if (self == nullptr) return nullptr;
+  reinterpret_cast<Wrapper<Fields>*>(self)->fields = std::move(fields);
+  return self;
+}
+
+// Adds one holder to `counter`; when exclusive access holds it, sets the
+// RuntimeError and returns false.
+bool take_shared_access(std::atomic<std::int32_t>& counter) noexcept;
+
+// One call's shared access to an instance, given back when the guard goes.
+// False, with the error set, when the receiver is of another class or access
+// was refused.
+template <class Fields>
+class SharedInstance {
+ public:
+  // For attribute getters, whose receiver CPython's descriptor has checked.
+  explicit SharedInstance(PyObject* self) noexcept : wrapper_(take(self)) {}
+  // For methods and slots: checks the receiver's class first.
+  SharedInstance(PyObject* self, const ClassDeclaration& declaration)
+      : wrapper_(check_instance(self, declaration) ? take(self) : nullptr) {}
+  ~SharedInstance() {
+    if (wrapper_ != nullptr) wrapper_->access.fetch_sub(1, std::memory_order_release);
+  }
+  SharedInstance(const SharedInstance&) = delete;
+  SharedInstance& operator=(const SharedInstance&) = delete;
+
+  explicit operator bool() const noexcept { return wrapper_ != nullptr; }
+  const Fields& operator*() const noexcept { return wrapper_->fields; }
+  const Fields* operator->() const noexcept { return &wrapper_->fields; }
+
+ private:
+  static Wrapper<Fields>* take(PyObject* self) noexcept {
+    auto* wrapper = reinterpret_cast<Wrapper<Fields>*>(self);
+    return take_shared_access(wrapper->access) ? wrapper : nullptr;
+  }
+
+  Wrapper<Fields>* wrapper_;
+};
+
+}  // namespace native::python
