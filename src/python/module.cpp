@@ -45,6 +45,14 @@ int exec_module(PyObject* module) {
     set_not_instance_error(module, "module");
     return -1;
   }
+#if PY_VERSION_HEX >= 0x030C0000
+  // The slot below stops isolated sub-interpreters only; legacy ones, which
+  // hosts like mod_wsgi make, reach this step.
+  if (PyInterpreterState_Get() != PyInterpreterState_Main()) {
+    PyErr_SetString(PyExc_ImportError, "module _native does not support loading in subinterpreters");
+    return -1;
+  }
+#endif
   if (internal_failure_type() == nullptr) return -1;
   for (const ClassDeclaration* declaration : {&kRegistryClass, &kCheckResultClass, &kTldInfoClass}) {
     if (!add_class(module, *declaration)) return -1;
@@ -55,8 +63,9 @@ int exec_module(PyObject* module) {
 PyModuleDef_Slot slots[] = {
     {Py_mod_exec, reinterpret_cast<void*>(Entry<exec_module>::call)},
 #if PY_VERSION_HEX >= 0x030C0000
-    // The class objects are process-wide, so a sub-interpreter must not
-    // see them; 3.11 has no such slot.
+    // The class objects are process-wide: a sub-interpreter given them
+    // would mix up their type-version tags with its own types'. 3.11 has no
+    // such slot, nor that cache.
     {Py_mod_multiple_interpreters, Py_MOD_MULTIPLE_INTERPRETERS_NOT_SUPPORTED},
 #endif
 #if PY_VERSION_HEX >= 0x030D0000

@@ -2,7 +2,9 @@
 
 import importlib
 import inspect
+import subprocess
 import sys
+import textwrap
 import weakref
 
 import pytest
@@ -122,3 +124,87 @@ def test_reload_keeps_all():
     reloaded = importlib.reload(_native)
     assert reloaded is _native
     assert _native.__all__ == CLASSES
+
+
+def run_child(code):
+    """Runs `code` in a fresh interpreter: what it does to the classes stays there."""
+    child = subprocess.run([sys.executable, "-c", textwrap.dedent(code)], capture_output=True, text=True, timeout=120)
+    assert child.returncode == 0, child.stderr
+    return child
+
+
+def test_instances_made_through_an_assigned_new_read_as_empty():
+    child = run_child(
+        """
+        import _native
+        for cls in (_native.Registry, _native.CheckResult, _native.TldInfo):
+            cls.__new__ = staticmethod(lambda c: object.__new__(c))
+        result = _native.CheckResult()
+        print(repr((result.status, result.reasons, repr(result), str(result))))
+        info = _native.TldInfo()
+        names = ("tld registerable reason note restrictions min_length max_length length_basis banned charset "
+                 "idn_chars sources").split()
+        print(repr([getattr(info, name) for name in names] + [repr(info)]))
+        print(_native.Registry().check("example.com").status)
+        del result, info
+        """
+    )
+    assert child.stdout.splitlines() == [
+        repr(("", [], "CheckResult(status='', reasons=[])", "CheckResult(status='', reasons=[])")),
+        repr(["", "", None, None, [], 0, 0, "", [], "", "", {}, "TldInfo(tld='', registerable='')"]),
+        "yes",
+    ]
+
+
+REFUSED = "module _native does not support loading in subinterpreters"
+
+# The main interpreter gives CheckResult a type-version tag; a sub-interpreter
+# that got the same class object would make classes until one of its own has
+# that tag, specialise an attribute read on it and then run the read on a
+# CheckResult, which crashed. The import now stops it at its first line.
+SUBINTERPRETER_CODE = """
+import _native
+import _testcapi
+for _ in range(1_000_000):
+    class C:
+        __slots__ = ("c",)
+    if _testcapi.type_get_version(C) == {tag}:
+        break
+def read(o):
+    return o.c
+o = C()
+o.c = 1
+for _ in range(1000):
+    read(o)
+read(_native.Registry().check("example.com"))
+"""
+
+
+@pytest.mark.skipif(sys.version_info < (3, 12), reason="3.11 keeps the class objects' tags out of sub-interpreters")
+@pytest.mark.parametrize("config", ["legacy", "isolated"])
+def test_subinterpreters_cannot_import_and_the_main_one_is_unaffected(config):
+    if config == "isolated" and sys.version_info < (3, 13):
+        pytest.skip("3.12 has no interpreters module to make one with")
+    child = run_child(
+        f"""
+        import sys
+        import _testcapi
+        import _native
+        _native.CheckResult.status
+        code = {SUBINTERPRETER_CODE!r}.format(tag=_testcapi.type_get_version(_native.CheckResult))
+        if sys.version_info >= (3, 13):
+            import _interpreters
+            interpreter = _interpreters.create({config!r})
+            error = _interpreters.exec(interpreter, code)
+            _interpreters.destroy(interpreter)
+            print(error.type.__name__, error.msg)
+        else:
+            print("exit status", _testcapi.run_in_subinterp(code))
+        print(_native.Registry().check("example.com").status)
+        """
+    )
+    if sys.version_info >= (3, 13):
+        assert child.stdout.splitlines() == [f"ImportError {REFUSED}", "yes"]
+    else:
+        assert child.stdout.splitlines() == ["exit status -1", "yes"]
+        assert f"ImportError: {REFUSED}" in child.stderr
