@@ -1,5 +1,7 @@
 #include "class_object.h"
 
+#include <string>
+
 #include "values.h"
 
 namespace native::python {
@@ -16,9 +18,8 @@ PyObject* create_class(const ClassDeclaration& declaration) {
   if (type != nullptr) return type;
 
   Ref cause(take_raised_exception());
-  const std::string_view name = declaration.name();
-  PyErr_Format(PyExc_RuntimeError, "An error occurred while initializing class %.*s", static_cast<int>(name.size()),
-               name.data());
+  const std::string text = std::string("An error occurred while initializing class ").append(declaration.name());
+  PyErr_SetString(PyExc_RuntimeError, text.c_str());
   PyObject* error = take_raised_exception();
   PyException_SetCause(error, cause.release());
   restore_raised_exception(error);
