@@ -1,8 +1,8 @@
 // The module's classes and their instances as CPython sees them: a class is
 // a static type specification, made into a class object once per process
 // and kept in its cell; an instance is the object header, a shared-access
-// counter and native fields, constructed when CPython allocates it by any
-// route and destroyed when it frees it; a guard holds one call's shared
+// counter and native fields, which an instance made by another route than
+// the module's own lacks and reads as empty; a guard holds one call's shared
 // access to an instance.
 #pragma once
 
@@ -38,29 +38,36 @@ template <class Fields>
 struct Wrapper {
   PyObject_HEAD
   std::atomic<std::int32_t> access;  // -1 would mark exclusive access
-  Fields fields;
+  bool has_fields;  // false in an instance that another route than new_instance() made
+  Fields fields;    // constructed only when has_fields
 };
 
-// Py_tp_alloc: CPython's allocation, then the counter at 0 and empty fields,
-// so that an instance is sound however it was made (a `__new__` assigned
-// from Python included).
+// What an instance without fields reads as.
+template <class Fields>
+const Fields& empty_fields() noexcept {
+  static const Fields empty{};
+  return empty;
+}
+
+// Py_tp_alloc: CPython's allocation, then the counter at 0 and no fields, so
+// that an instance made by any route (a `__new__` assigned from Python too)
+// is sound and reads as empty.
 template <class Fields>
 PyObject* allocate(PyTypeObject* type, Py_ssize_t items) noexcept {
-  static_assert(std::is_nothrow_default_constructible_v<Fields>);
   PyObject* self = PyType_GenericAlloc(type, items);
   if (self == nullptr) return nullptr;
   auto* wrapper = reinterpret_cast<Wrapper<Fields>*>(self);
   new (&wrapper->access) std::atomic<std::int32_t>(0);
-  new (&wrapper->fields) Fields;
+  wrapper->has_fields = false;
   return self;
 }
 
-// Py_tp_dealloc, the counterpart of allocate().
+// Py_tp_dealloc, the counterpart of allocate() and new_instance().
 template <class Fields>
 void deallocate(PyObject* self) noexcept {
   PyTypeObject* type = Py_TYPE(self);
   auto* wrapper = reinterpret_cast<Wrapper<Fields>*>(self);
-  std::destroy_at(&wrapper->fields);
+  if (wrapper->has_fields) std::destroy_at(&wrapper->fields);
   std::destroy_at(&wrapper->access);
   type->tp_free(self);
   Py_DECREF(type);  // an instance of a heap type holds a reference to it
@@ -70,10 +77,13 @@ void deallocate(PyObject* self) noexcept {
 // null with CPython's error set when it cannot be allocated.
 template <class Fields>
 PyObject* new_instance(PyTypeObject* type, Fields&& fields) {
+  static_assert(std::is_nothrow_move_constructible_v<Fields>);
   Ref no_arguments(require(PyTuple_New(0)));
   PyObject* self = PyBaseObject_Type.tp_new(type, no_arguments.get(), nullptr);
   if (self == nullptr) return nullptr;
-  reinterpret_cast<Wrapper<Fields>*>(self)->fields = std::move(fields);
+  auto* wrapper = reinterpret_cast<Wrapper<Fields>*>(self);
+  new (&wrapper->fields) Fields(std::move(fields));
+  wrapper->has_fields = true;
   return self;
 }
 
@@ -99,8 +109,8 @@ class SharedInstance {
   SharedInstance& operator=(const SharedInstance&) = delete;
 
   explicit operator bool() const noexcept { return wrapper_ != nullptr; }
-  const Fields& operator*() const noexcept { return wrapper_->fields; }
-  const Fields* operator->() const noexcept { return &wrapper_->fields; }
+  const Fields& operator*() const noexcept { return wrapper_->has_fields ? wrapper_->fields : empty_fields<Fields>(); }
+  const Fields* operator->() const noexcept { return &**this; }
 
  private:
   static Wrapper<Fields>* take(PyObject* self) noexcept {
