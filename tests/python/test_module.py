@@ -180,7 +180,7 @@ read(_native.Registry().check("example.com"))
 """
 
 
-@pytest.mark.skipif(sys.version_info < (3, 12), reason="3.11 keeps the class objects' tags out of sub-interpreters")
+@pytest.mark.skipif(sys.version_info < (3, 12), reason="3.11 has no such slot, and its sub-interpreters do not crash")
 @pytest.mark.parametrize("config", ["legacy", "isolated"])
 def test_subinterpreters_cannot_import_and_the_main_one_is_unaffected(config):
     if config == "isolated" and sys.version_info < (3, 13):
