@@ -71,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         ShapeCase{"RequiredAndKeywordOnly", "(1, 2), {'d': 4}", "[1, 2, -, 4, -]"},
         ShapeCase{"AllByPositionAndKeyword", "(1, 2, 3), {'e': 5, 'd': 4}", "[1, 2, 3, 4, 5]"},
         ShapeCase{"OptionalByKeyword", "(1, 2), {'c': 3, 'd': 4}", "[1, 2, 3, 4, -]"},
-        ShapeCase{"TooManyPositional", "(1, 2, 3, 4), {}", "f() takes from 2 to 3 positional arguments but 4 were given"},
+        ShapeCase{"TooManyPositional", "(1, 2, 3, 4), {}",
+                  "f() takes from 2 to 3 positional arguments but 4 were given"},
         ShapeCase{"OneMissingPositional", "(1,), {'d': 4}", "f() missing 1 required positional argument: 'b'"},
         ShapeCase{"TwoMissingPositional", "(), {}", "f() missing 2 required positional arguments: 'a' and 'b'"},
         ShapeCase{"MissingKeywordOnly", "(1, 2), {}", "f() missing 1 required keyword argument: 'd'"},
@@ -82,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "f() got some positional-only arguments passed as keyword arguments: 'a'"},
         ShapeCase{"TwoPositionalOnlyAsKeywords", "(), {'b': 1, 'a': 2}",
                   "f() got some positional-only arguments passed as keyword arguments: 'b' and 'a'"},
-        ShapeCase{"UnexpectedBeforePositionalOnly", "(1, 2), {'a': 1, 'x': 1}", "f() got an unexpected keyword argument 'x'"}),
+        ShapeCase{"UnexpectedBeforePositionalOnly", "(1, 2), {'a': 1, 'x': 1}",
+                  "f() got an unexpected keyword argument 'x'"}),
     [](const testing::TestParamInfo<ShapeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
