@@ -5,17 +5,18 @@
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
-# The pinned snapshot beside the checkout when there is one, else the system copy.
-# PSL_FILE in the environment overrides both.
-pick_psl_file() {
-  if [[ -n ${PSL_FILE:-} ]]; then
-    echo "$PSL_FILE"
-  elif [[ -f $ROOT/../shared/data/public_suffix_list.dat ]]; then
-    (cd "$ROOT/../shared/data" && echo "$PWD/public_suffix_list.dat")
-  else
-    echo /usr/share/publicsuffix/public_suffix_list.dat
-  fi
-}
+# The CMake option PSL_FILE decides which Public Suffix List a build uses: the
+# bundled snapshot unless set. PSL_FILE in the environment sets it for every
+# build the scripts make and tells the tests which list that was; without it,
+# PSL_CMAKE_ARG drops a value an earlier configure left in the cache.
+if [[ -n ${PSL_FILE:-} ]]; then
+  PSL_FILE=$(realpath -m "$PSL_FILE")
+  export PSL_FILE
+  PSL_CMAKE_ARG=-DPSL_FILE=$PSL_FILE
+else
+  PSL_CMAKE_ARG=-UPSL_FILE
+fi
+describe_psl_file() { echo "${PSL_FILE:-the bundled snapshot, data/public_suffix_list.dat}"; }
 
 # The newest plain CPython release that pyenv has, else python3 from PATH.
 # PYTHON in the environment overrides both.

@@ -3,12 +3,10 @@
 #include <execinfo.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace native {
 namespace {
@@ -32,9 +30,15 @@ bool stack_trace_requested() noexcept {
 
 constexpr int kMaxFrames = 128;
 
+// The first backtrace() of a process loads the unwinder, which needs memory;
+// when there is none it gives no frames.
 void write_stack_trace() noexcept {
   void* frames[kMaxFrames];
   const int count = ::backtrace(frames, kMaxFrames);
+  if (count <= 0) {
+    write_text("note: stack trace skipped: no memory to unwind the stack\n");
+    return;
+  }
   write_text("stack trace:\n");
   ::backtrace_symbols_fd(frames, count, STDERR_FILENO);
 }
@@ -66,82 +70,3 @@ void abort_on_allocation_failure(std::size_t bytes) noexcept {
 }
 
 }  // namespace native
-
-// Every C++ allocation of the process goes through these, so that running out
-// of memory ends it with the report above instead of an exception.
-namespace {
-
-void* try_allocate(std::size_t bytes) noexcept { return std::malloc(bytes == 0 ? 1 : bytes); }
-
-void* try_allocate_aligned(std::size_t bytes, std::align_val_t alignment) noexcept {
-  const auto align = std::max(static_cast<std::size_t>(alignment), sizeof(void*));
-  void* memory = nullptr;
-  return ::posix_memalign(&memory, align, bytes == 0 ? 1 : bytes) == 0 ? memory : nullptr;
-}
-
-void* allocate(std::size_t bytes) noexcept {
-  void* memory = try_allocate(bytes);
-  if (memory == nullptr) native::abort_on_allocation_failure(bytes);
-  return memory;
-}
-
-void* allocate_aligned(std::size_t bytes, std::align_val_t alignment) noexcept {
-  void* memory = try_allocate_aligned(bytes, alignment);
-  if (memory == nullptr) native::abort_on_allocation_failure(bytes);
-  return memory;
-}
-
-}  // namespace
-
-#define NATIVE_VISIBLE __attribute__((visibility("default")))
-
-NATIVE_VISIBLE void* operator new(std::size_t bytes) { return allocate(bytes); }
-NATIVE_VISIBLE void* operator new[](std::size_t bytes) { return allocate(bytes); }
-NATIVE_VISIBLE void* operator new(std::size_t bytes, std::align_val_t alignment) {
-  return allocate_aligned(bytes, alignment);
-}
-NATIVE_VISIBLE void* operator new[](std::size_t bytes, std::align_val_t alignment) {
-  return allocate_aligned(bytes, alignment);
-}
-NATIVE_VISIBLE void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
-  return try_allocate(bytes);
-}
-NATIVE_VISIBLE void* operator new[](std::size_t bytes, const std::nothrow_t&) noexcept {
-  return try_allocate(bytes);
-}
-NATIVE_VISIBLE void* operator new(std::size_t bytes, std::align_val_t alignment,
-                                  const std::nothrow_t&) noexcept {
-  return try_allocate_aligned(bytes, alignment);
-}
-NATIVE_VISIBLE void* operator new[](std::size_t bytes, std::align_val_t alignment,
-                                    const std::nothrow_t&) noexcept {
-  return try_allocate_aligned(bytes, alignment);
-}
-
-NATIVE_VISIBLE void operator delete(void* memory) noexcept { std::free(memory); }
-NATIVE_VISIBLE void operator delete[](void* memory) noexcept { std::free(memory); }
-NATIVE_VISIBLE void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-NATIVE_VISIBLE void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }
-NATIVE_VISIBLE void operator delete(void* memory, std::align_val_t) noexcept { std::free(memory); }
-NATIVE_VISIBLE void operator delete[](void* memory, std::align_val_t) noexcept {
-  std::free(memory);
-}
-NATIVE_VISIBLE void operator delete(void* memory, std::size_t, std::align_val_t) noexcept {
-  std::free(memory);
-}
-NATIVE_VISIBLE void operator delete[](void* memory, std::size_t, std::align_val_t) noexcept {
-  std::free(memory);
-}
-NATIVE_VISIBLE void operator delete(void* memory, const std::nothrow_t&) noexcept {
-  std::free(memory);
-}
-NATIVE_VISIBLE void operator delete[](void* memory, const std::nothrow_t&) noexcept {
-  std::free(memory);
-}
-NATIVE_VISIBLE void operator delete(void* memory, std::align_val_t, const std::nothrow_t&) noexcept {
-  std::free(memory);
-}
-NATIVE_VISIBLE void operator delete[](void* memory, std::align_val_t,
-                                      const std::nothrow_t&) noexcept {
-  std::free(memory);
-}

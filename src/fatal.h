@@ -12,8 +12,9 @@ namespace native {
 // Name of the environment variable that asks for stack traces in reports.
 inline constexpr const char* kBacktraceVariable = "NATIVE_BACKTRACE";
 
-// Writes the stack trace when the variable asks for one; otherwise the line
-// naming the variable, once per process when `once` is true, else every time.
+// Writes the stack trace when the variable asks for one (or a note that it is
+// skipped when no memory is left to take it); otherwise the line naming the
+// variable, once per process when `once` is true, else every time.
 void write_stack_trace_or_hint(bool once) noexcept;
 
 }  // namespace native

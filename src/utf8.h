@@ -10,13 +10,15 @@ namespace native {
 struct Utf8Char {
   char32_t code_point;
   std::size_t length;  // bytes consumed, at least 1
+  bool well_formed = true;
 };
 
 inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 
 // The character that starts at byte `at` (< text.size()). An ill-formed
-// sequence reads as U+FFFD and consumes its maximal subpart, as ICU does, so
-// a walk never runs past the end and never stalls.
+// sequence reads as U+FFFD, not well formed, and consumes its maximal subpart,
+// as ICU does, so a walk never runs past the end and never stalls; strict
+// callers refuse it instead.
 constexpr Utf8Char decode_utf8(std::string_view text, std::size_t at) noexcept {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
   const unsigned lead = byte(0);
@@ -39,12 +41,12 @@ constexpr Utf8Char decode_utf8(std::string_view text, std::size_t at) noexcept {
     if (lead == 0xF0) low = 0x90;
     if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
   } else {
-    return {kReplacementCharacter, 1};
+    return {kReplacementCharacter, 1, false};
   }
   for (std::size_t k = 1; k < length; ++k) {
-    if (at + k >= text.size()) return {kReplacementCharacter, k};
+    if (at + k >= text.size()) return {kReplacementCharacter, k, false};
     const unsigned next = byte(k);
-    if (next < low || next > high) return {kReplacementCharacter, k};
+    if (next < low || next > high) return {kReplacementCharacter, k, false};
     code_point = (code_point << 6) | (next & 0x3F);
     low = 0x80;
     high = 0xBF;

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <span>
+
+#include "utf8.h"
 
 namespace native::python {
 namespace {
@@ -24,39 +25,6 @@ bool in_ranges(std::span<const CodePointRange> ranges, char32_t code_point) noex
 // ASCII that is written as it stands.
 bool is_plain_ascii(unsigned char byte) noexcept {
   return byte >= 0x20 && byte <= 0x7E && byte != '"' && byte != '\\';
-}
-
-struct Decoded {
-  char32_t code_point;
-  std::size_t length;
-};
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-std::optional<Decoded> decode_utf8(std::string_view text) noexcept {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length;
-  char32_t code_point;
-  char32_t minimum;
-  if (lead < 0x80) return Decoded{lead, 1};
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, code_point = lead & 0x1F, minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, code_point = lead & 0x0F, minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, code_point = lead & 0x07, minimum = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (text.size() < length) return std::nullopt;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return std::nullopt;
-    code_point = (code_point << 6) | (byte(i) & 0x3F);
-  }
-  if (code_point < minimum || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) {
-    return std::nullopt;
-  }
-  return Decoded{code_point, length};
 }
 
 void append_hex_escape(std::string& out, char32_t code_point) {
@@ -92,10 +60,10 @@ bool append_quoted(std::string& out, std::string_view text) {
     out.append(text, run_start, i - run_start);
     if (i == text.size()) break;
 
-    const std::optional<Decoded> decoded = decode_utf8(text.substr(i));
-    if (!decoded) return false;
-    i += decoded->length;
-    switch (const char32_t cp = decoded->code_point) {
+    const Utf8Char decoded = decode_utf8(text, i);
+    if (!decoded.well_formed) return false;
+    i += decoded.length;
+    switch (const char32_t cp = decoded.code_point) {
       case U'\0': out += "\\0"; break;
       case U'\t': out += "\\t"; break;
       case U'\n': out += "\\n"; break;
@@ -106,7 +74,7 @@ bool append_quoted(std::string& out, std::string_view text) {
         if (is_grapheme_extend(cp) || !is_printable(cp)) {
           append_hex_escape(out, cp);
         } else {
-          out.append(text, i - decoded->length, decoded->length);
+          out.append(text, i - decoded.length, decoded.length);
         }
     }
   }

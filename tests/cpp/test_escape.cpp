@@ -92,6 +92,10 @@ TEST(Escape, RefusesTextThatIsNotUtf8) {
     std::string out;
     EXPECT_FALSE(append_quoted(out, bad)) << testing::PrintToString(bad);
   }
+  // U+FFFD itself is well formed and printable.
+  std::string out;
+  EXPECT_TRUE(append_quoted(out, "\xef\xbf\xbd"));
+  EXPECT_EQ(out, "\"\xef\xbf\xbd\"");
 }
 
 }  // namespace

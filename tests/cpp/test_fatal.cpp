@@ -1,9 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <new>
+#include <source_location>
 #include <string>
 
 #include "fatal.h"
@@ -88,6 +94,56 @@ TEST(AllocationFailureDeathTest, StackTraceWhenTheVariableAsksForIt) {
         },
         report_and_hint_only());
   }
+}
+
+void* volatile taken_block;
+volatile std::size_t small_size = 64;
+
+// Caps the address space at what the process uses now and takes every block
+// malloc still has, so that no allocation of any size can succeed.
+void exhaust_memory() {
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const rlimit limit{static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)), RLIM_INFINITY};
+  ::setrlimit(RLIMIT_AS, &limit);
+  // Large sizes first; then every small size class, each of which keeps
+  // freed blocks of its own.
+  for (std::size_t size = std::size_t{1} << 16; size > 1024; size /= 2) {
+    while ((taken_block = std::malloc(size)) != nullptr) {
+    }
+  }
+  for (std::size_t size = 1024; size > 0; size -= 8) {
+    while ((taken_block = std::malloc(size)) != nullptr) {
+    }
+  }
+}
+
+#ifdef NATIVE_TEST_ASAN
+#define SKIP_UNDER_ASAN() GTEST_SKIP() << "the sanitizer's allocator reserves memory of its own"
+#else
+#define SKIP_UNDER_ASAN()
+#endif
+
+// The first stack trace of a process needs memory to load the unwinder.
+TEST(AllocationFailureDeathTest, NoMemoryForTheStackTraceGivesTheFirstLineAndANote) {
+  SKIP_UNDER_VALGRIND();
+  SKIP_UNDER_ASAN();
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // no stack trace taken yet
+  EXPECT_DEATH(
+      {
+        set_backtrace("1");
+        exhaust_memory();
+        ::operator delete(::operator new(small_size));
+      },
+      testing::AllOf(testing::HasSubstr("memory allocation of 64 bytes failed\n"
+                                        "note: stack trace skipped: no memory to unwind the stack\n"),
+                     testing::Not(testing::HasSubstr("stack trace:"))));
+}
+
+// Reports name source files from the project root, wherever it was built.
+TEST(SourceLocation, FileNamesAreRelativeToTheProjectRoot) {
+  EXPECT_STREQ(std::source_location::current().file_name(), "tests/cpp/test_fatal.cpp");
+  EXPECT_STREQ(__FILE__, "tests/cpp/test_fatal.cpp");
 }
 
 TEST(AllocationFailure, NothrowFormsGiveNull) {

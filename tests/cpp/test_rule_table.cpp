@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +27,7 @@ constexpr std::string_view kPinnedPslSha256 =
     "f035347054c5cec93e644e4e741d07515369076352a4f96fe00ea6496700b6f8";
 
 constexpr std::string_view kIanaRootDb = "https://www.iana.org/domains/root/db/";
+constexpr std::string_view kUsArticle = "https://en.wikipedia.org/wiki/.us";
 
 std::string iana_page(std::string_view tld) {
   return std::string(kIanaRootDb) + std::string(tld) + ".html";
@@ -96,6 +98,18 @@ Policy closed(std::optional<ClosedReason> reason, std::string_view note, const s
 
 Policy brand_policy() { return closed(ClosedReason::brand_tld, kBrandNote, std::string(kGtldList)); }
 
+// The list's geographic names under us: the states, DC and the territories.
+bool is_us_state(std::string_view key) {
+  return key.size() == 5 && key.ends_with(".us") &&
+         std::all_of(key.begin(), key.begin() + 2, [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+Policy us_state_policy() {
+  Policy policy;
+  policy.sources = {{"registerable", std::string(kUsArticle)}};
+  return policy;
+}
+
 TEST(RuleTable, EntriesWithAPolicyOfTheirOwn) {
   expect_policy("com", default_policy("com"));
 
@@ -106,7 +120,7 @@ TEST(RuleTable, EntriesWithAPolicyOfTheirOwn) {
 
   Policy sk;
   sk.banned = {"za"};
-  sk.sources = {{"banned", "https://sk-nic.sk/"}, {"registerable", iana_page("sk")}};
+  sk.sources = {{"banned", "https://sk-nic.sk/"}, {"registerable", "https://sk-nic.sk/"}};
   expect_policy("sk", sk);
 
   Policy de;
@@ -114,13 +128,13 @@ TEST(RuleTable, EntriesWithAPolicyOfTheirOwn) {
   de.note = ".de requires eligibility (resident)";
   de.restrictions = {"resident"};
   de.sources = {{"note", "https://www.denic.de/"},
-                {"registerable", iana_page("de")},
+                {"registerable", "https://www.denic.de/"},
                 {"restrictions", "https://www.denic.de/"}};
   expect_policy("de", de);
 
   expect_policy("mo.us", closed(ClosedReason::government,
                                 ".mo.us is reserved for Missouri government use",
-                                "https://en.wikipedia.org/wiki/.us"));
+                                std::string(kUsArticle)));
   expect_policy("test", closed(ClosedReason::infrastructure,
                                ".test is reserved for testing and not open for public registration",
                                "https://www.iana.org/domains/reserved"));
@@ -227,6 +241,10 @@ TEST(RuleTable, KeySetIsTheIcannRulesTheBrandsAndTest) {
   special.insert(keys.brands.begin(), keys.brands.end());
   for (const TldRule& rule : TLD_RULES.entries()) {
     if (special.contains(std::string(rule.tld))) continue;
+    if (is_us_state(rule.tld)) {
+      expect_policy(rule.tld, us_state_policy());
+      continue;
+    }
     const std::string_view tld = rule.tld.substr(rule.tld.rfind('.') + 1);
     if (std::all_of(tld.begin(), tld.end(), [](char c) { return (c & 0x80) == 0; })) {
       expect_policy(rule.tld, default_policy(tld));
@@ -273,6 +291,24 @@ TEST(RuleTable, CountsOfThePinnedSnapshot) {
   EXPECT_EQ(by_registerable, (std::map<Registrability, int>{{Registrability::yes, 6574},
                                                             {Registrability::no, 371},
                                                             {Registrability::restricted, 1}}));
+  EXPECT_EQ(std::count_if(TLD_RULES.entries().begin(), TLD_RULES.entries().end(),
+                          [](const TldRule& rule) { return is_us_state(rule.tld); }),
+            55);
+  std::set<std::string_view> references;
+  for (const TldRule& rule : TLD_RULES.entries()) {
+    for (const SourcePair& pair : rule.sources) references.insert(pair.reference);
+  }
+  EXPECT_EQ(references.size(), 1097u);
+}
+
+TEST(RuleTable, OnlyCoUkCitesMoreThanOnePage) {
+  std::vector<std::string_view> citing_several;
+  for (const TldRule& rule : TLD_RULES.entries()) {
+    std::set<std::string_view> pages;
+    for (const SourcePair& pair : rule.sources) pages.insert(pair.reference);
+    if (pages.size() > 1) citing_several.push_back(rule.tld);
+  }
+  EXPECT_THAT(citing_several, testing::ElementsAre("co.uk"));
 }
 
 }  // namespace

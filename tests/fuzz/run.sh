@@ -16,7 +16,7 @@ cmake -S "$ROOT" -B "$build" -G Ninja \
   -DNATIVE_SANITIZE=address,undefined \
   -DNATIVE_BUILD_FUZZERS=ON \
   -DNATIVE_BUILD_PYTHON=OFF \
-  -DPSL_FILE="$(pick_psl_file)" \
+  "$PSL_CMAKE_ARG" \
   -DPython3_EXECUTABLE="$(pick_python)" >/dev/null
 cmake --build "$build" --target fuzz_check
 
