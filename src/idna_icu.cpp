@@ -296,7 +296,10 @@ bool exceeds_code_point_limit(std::string_view label) {
   const icu::Normalizer2& map = mapping();
   std::size_t mapped = 0;
   bool non_ascii = false;
+  std::string last_segment;
   std::string segment_form;
+  std::size_t form_length = 0;
+  bool form_non_ascii = false;
   for (std::size_t start = 0; start < label.size();) {
     std::size_t end = start + decode_utf8(label, start).length;
     std::size_t marks = 0;
@@ -313,18 +316,26 @@ bool exceeds_code_point_limit(std::string_view label) {
     if (segment.size() == 1 && static_cast<unsigned char>(segment[0]) < 0x80) {
       ++mapped;  // ASCII maps to one ASCII character
     } else {
-      segment_form.clear();
-      icu::StringByteSink<std::string> sink(&segment_form);
-      UErrorCode status = U_ZERO_ERROR;
-      map.normalizeUTF8(0, icu::StringPiece(segment.data(), static_cast<std::int32_t>(segment.size())), sink,
-                        nullptr, status);
-      check_allocation(status, segment.size());
-      if (U_FAILURE(status)) return false;
-      for (const char byte : segment_form) {
-        const auto b = static_cast<unsigned char>(byte);
-        mapped += (b & 0xC0) != 0x80;
-        non_ascii = non_ascii || b >= 0x80;
+      if (segment != last_segment) {
+        // Repeated segments, the common shape of a long label, are mapped once.
+        last_segment.assign(segment);
+        segment_form.clear();
+        icu::StringByteSink<std::string> sink(&segment_form);
+        UErrorCode status = U_ZERO_ERROR;
+        map.normalizeUTF8(0, icu::StringPiece(segment.data(), static_cast<std::int32_t>(segment.size())), sink,
+                          nullptr, status);
+        check_allocation(status, segment.size());
+        if (U_FAILURE(status)) return false;
+        form_length = 0;
+        form_non_ascii = false;
+        for (const char byte : segment_form) {
+          const auto b = static_cast<unsigned char>(byte);
+          form_length += (b & 0xC0) != 0x80;
+          form_non_ascii = form_non_ascii || b >= 0x80;
+        }
       }
+      mapped += form_length;
+      non_ascii = non_ascii || form_non_ascii;
     }
     if (non_ascii && mapped > kMaxMappedLabel) return true;
     start = end;
