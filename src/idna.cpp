@@ -8,6 +8,7 @@
 
 #include "ascii.h"
 #include "checker.h"
+#include "long_label.h"
 
 namespace native {
 namespace {
@@ -146,13 +147,14 @@ Conversion convert_by_runs(std::string_view name, TextBuffer& out) {
   };
   std::string probe;
   std::string stand_in;
+  std::string ordered;
   TextBuffer scratch;
   bool right_to_left = false;
   bool breaks_bidi_rule = false;
   for (std::size_t start = 0;;) {
     const Run run = next_run(name, start);
     const std::string_view text = name.substr(start, run.end - start);
-    std::string_view probed = text;
+    std::string_view probed = text;  // what ICU sees of the run, for its conversion and the probes
     if (text.size() > kRunBytes && scan_name(text).converts_to_itself) {
       // One ASCII label without "xn--": its own form, lower-cased, as for a
       // whole name; only the probes need ICU, and a short stand-in serves them.
@@ -165,8 +167,11 @@ Conversion convert_by_runs(std::string_view name, TextBuffer& out) {
       stand_in = bidi_stand_in(text);
       probed = stand_in;
     } else {
-      if (text.size() > kRunBytes && exceeds_code_point_limit(text)) return Conversion::failed;
-      switch (convert_whole(text, scratch, too_long ? 0 : kMaxDomainLength)) {
+      if (text.size() > kRunBytes) {
+        if (order_combining_marks(text, ordered)) probed = ordered;
+        if (exceeds_code_point_limit(probed)) return Conversion::failed;
+      }
+      switch (convert_whole(probed, scratch, too_long ? 0 : kMaxDomainLength)) {
         case Conversion::failed:
           return Conversion::failed;
         case Conversion::too_long:

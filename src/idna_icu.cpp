@@ -1,11 +1,9 @@
 #include "idna_icu.h"
 
-#include <unicode/bytestream.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/uidna.h>
 #include <unicode/unistr.h>
-#include <unicode/utf16.h>
 #include <unicode/ustring.h>
 
 #include <algorithm>
@@ -35,18 +33,10 @@ constexpr std::uint32_t kIgnoredErrors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_L
                                          UIDNA_ERROR_LEADING_HYPHEN |
                                          UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
 
-// A label that holds a non-ASCII character after mapping may count this
-// many code points.
-constexpr std::size_t kMaxMappedLabel = 1000;
-
 // ICU refuses to Punycode-encode a label of more UTF-16 units than this,
 // and to decode more Punycode characters than this after "xn--".
 constexpr std::int32_t kIcuEncodeLimit = 1000;
 constexpr std::size_t kIcuDecodeLimit = 2000;
-
-// No canonical decomposition is longer than this (U+1F82 has four code
-// points), so composition keeps at least a quarter of them.
-constexpr std::size_t kLongestDecomposition = 4;
 
 constexpr std::size_t kIcuMaxLength = std::numeric_limits<std::int32_t>::max();
 
@@ -76,8 +66,8 @@ const UIDNA* processor() noexcept {
   return idna;
 }
 
-// The mapping and composition that the processor applies before it looks
-// at labels.
+}  // namespace
+
 const icu::Normalizer2& mapping() noexcept {
   static const icu::Normalizer2* const normalizer = [] {
     UErrorCode status = U_ZERO_ERROR;
@@ -95,6 +85,8 @@ void check_allocation(UErrorCode status, std::size_t size) {
   // ICU does not say what it asked for; the input is the nearest measure.
   if (status == U_MEMORY_ALLOCATION_ERROR) abort_on_allocation_failure(size);
 }
+
+namespace {
 
 // UTF-16 units held on the stack; longer texts go to the heap.
 template <std::size_t kInline>
@@ -116,23 +108,25 @@ bool is_ignored(char32_t code_point) {
   return mapping().getDecomposition(static_cast<UChar32>(code_point), mapped) && mapped.isEmpty();
 }
 
-// The UTF-16 form of `text` in `buffer`, its length in units, or -1 when
-// it is not well-formed UTF-8 (ICU would read U+FFFD there, which it refuses
-// too) or too long for one ICU call. A text too long for one call first
-// loses the characters that the mapping removes, since what is left maps to
-// the same text; that is rare enough to pay a look-up per character.
+// The UTF-16 form of `text` in `buffer`, or in `stripped` for a text too
+// long for one ICU call, its length in units; -1 when it is not well-formed
+// UTF-8 (ICU would read U+FFFD there, which it refuses too) or still too
+// long. A text too long for one call first loses the characters that the
+// mapping removes, since what is left maps to the same text; that is rare
+// enough to pay a look-up per character.
 template <std::size_t kInline>
-std::int32_t to_utf16(std::string_view text, Utf16Buffer<kInline>& buffer, UChar*& units) {
+std::int32_t to_utf16(std::string_view text, Utf16Buffer<kInline>& buffer, std::u16string& stripped,
+                      const UChar*& units) {
   constexpr std::size_t kMaxUnits = (kIcuMaxLength - kOutputSlack) / 2;  // the output may be twice as long
-  units = buffer.reserve(text.size());
   if (text.size() <= kMaxUnits) {
+    UChar* in = buffer.reserve(text.size());
+    units = in;
     std::int32_t length = 0;
     UErrorCode status = U_ZERO_ERROR;
     const auto size = static_cast<std::int32_t>(text.size());
-    u_strFromUTF8(units, size, &length, text.data(), size, &status);
+    u_strFromUTF8(in, size, &length, text.data(), size, &status);
     return U_FAILURE(status) ? -1 : length;
   }
-  std::size_t length = 0;
   char32_t previous = kReplacementCharacter;
   bool previous_ignored = false;
   for (std::size_t at = 0; at < text.size();) {
@@ -144,10 +138,12 @@ std::int32_t to_utf16(std::string_view text, Utf16Buffer<kInline>& buffer, UChar
       previous_ignored = is_ignored(c.code_point);
     }
     if (previous_ignored) continue;
-    if (length + 2 > kMaxUnits) return -1;
-    U16_APPEND_UNSAFE(units, length, static_cast<UChar32>(c.code_point));
+    if (stripped.size() + 2 > kMaxUnits) return -1;
+    const icu::UnicodeString unit(static_cast<UChar32>(c.code_point));
+    stripped.append(unit.getBuffer(), static_cast<std::size_t>(unit.length()));
   }
-  return static_cast<std::int32_t>(length);
+  units = reinterpret_cast<const UChar*>(stripped.data());
+  return static_cast<std::int32_t>(stripped.size());
 }
 
 bool starts_xn(const icu::UnicodeString& label) {
@@ -244,8 +240,9 @@ Conversion settle_refusal(const UChar* units, std::int32_t length) {
 
 Conversion convert_whole(std::string_view text, TextBuffer& out, std::size_t limit) {
   Utf16Buffer<kInlineInputUnits> input;
-  UChar* in = nullptr;
-  const std::int32_t in_length = to_utf16(text, input, in);
+  std::u16string stripped;
+  const UChar* in = nullptr;
+  const std::int32_t in_length = to_utf16(text, input, stripped, in);
   if (in_length < 0) return Conversion::failed;
 
   Utf16Buffer<kInlineOutputUnits> output;
@@ -282,65 +279,6 @@ Conversion convert_whole(std::string_view text, TextBuffer& out, std::size_t lim
     out.set_size(size);
     return Conversion::converted;
   }
-}
-
-// Mapping and composition work on segments that start where the mapping
-// has a boundary: a segment converts alone as within the label, so the
-// label's mapped length is the sum of its segments'. A segment is mostly
-// one character; a long one is a run of combining marks, where ICU's
-// canonical reordering grows with the square of the run. No character of
-// a non-zero combining class is removed by the mapping or mapped to ASCII
-// only, so a segment of more than 4 x 1000 of them keeps more than 1000
-// code points after composition and fails without being converted.
-bool exceeds_code_point_limit(std::string_view label) {
-  const icu::Normalizer2& map = mapping();
-  std::size_t mapped = 0;
-  bool non_ascii = false;
-  std::string last_segment;
-  std::string segment_form;
-  std::size_t form_length = 0;
-  bool form_non_ascii = false;
-  for (std::size_t start = 0; start < label.size();) {
-    std::size_t end = start + decode_utf8(label, start).length;
-    std::size_t marks = 0;
-    while (end < label.size()) {
-      const Utf8Char c = decode_utf8(label, end);
-      if (map.hasBoundaryBefore(static_cast<UChar32>(c.code_point))) break;
-      if (u_getCombiningClass(static_cast<UChar32>(c.code_point)) != 0 &&
-          ++marks > kLongestDecomposition * kMaxMappedLabel) {
-        return true;
-      }
-      end += c.length;
-    }
-    const std::string_view segment = label.substr(start, end - start);
-    if (segment.size() == 1 && static_cast<unsigned char>(segment[0]) < 0x80) {
-      ++mapped;  // ASCII maps to one ASCII character
-    } else {
-      if (segment != last_segment) {
-        // Repeated segments, the common shape of a long label, are mapped once.
-        last_segment.assign(segment);
-        segment_form.clear();
-        icu::StringByteSink<std::string> sink(&segment_form);
-        UErrorCode status = U_ZERO_ERROR;
-        map.normalizeUTF8(0, icu::StringPiece(segment.data(), static_cast<std::int32_t>(segment.size())), sink,
-                          nullptr, status);
-        check_allocation(status, segment.size());
-        if (U_FAILURE(status)) return false;
-        form_length = 0;
-        form_non_ascii = false;
-        for (const char byte : segment_form) {
-          const auto b = static_cast<unsigned char>(byte);
-          form_length += (b & 0xC0) != 0x80;
-          form_non_ascii = form_non_ascii || b >= 0x80;
-        }
-      }
-      mapped += form_length;
-      non_ascii = non_ascii || form_non_ascii;
-    }
-    if (non_ascii && mapped > kMaxMappedLabel) return true;
-    start = end;
-  }
-  return false;
 }
 
 }  // namespace native

@@ -2,6 +2,9 @@
 // ICU's own length limits settled by the rules the check follows instead.
 #pragma once
 
+#include <unicode/normalizer2.h>
+#include <unicode/utypes.h>
+
 #include <cstddef>
 #include <string_view>
 
@@ -11,6 +14,18 @@ namespace native {
 
 enum class Conversion { converted, failed, too_long };
 
+// A label that holds a non-ASCII character after mapping may count this
+// many code points.
+inline constexpr std::size_t kMaxMappedLabel = 1000;
+
+// The mapping and composition that the processor applies before it looks
+// at labels.
+const icu::Normalizer2& mapping() noexcept;
+
+// Ends the process when ICU ran out of memory; `size` is the nearest measure
+// of what it asked for.
+void check_allocation(UErrorCode status, std::size_t size);
+
 // UTS #46 ToASCII of `text` by one ICU call (nontransitional, CheckBidi and
 // CheckJoiners on; CheckHyphens, UseSTD3ASCIIRules and VerifyDnsLength off),
 // into `out`. A form longer than `limit` is reported, not kept. A label
@@ -18,10 +33,5 @@ enum class Conversion { converted, failed, too_long };
 // than 1000 code points; where ICU refuses a label only for its own
 // limits (UTF-16 units, Punycode length) the outcome is settled without them.
 Conversion convert_whole(std::string_view text, TextBuffer& out, std::size_t limit);
-
-// Whether `label` (typed, one label, no full stop) certainly fails for
-// holding a non-ASCII character and more than 1000 code points after
-// mapping, told in time linear in its length. False says nothing.
-bool exceeds_code_point_limit(std::string_view label);
 
 }  // namespace native

@@ -322,6 +322,13 @@ TEST(IdnaToAscii, LongNamesConvertAsInOneCall) {
       {"long ASCII label breaking the rule", hebrew + "." + repeat("a", 5000) + "-"},
       {"long ASCII label starting with a digit", hebrew + "." + "1" + repeat("a", 5000)},
       {"long ASCII label, left-to-right name", "1" + repeat("a", 5000) + ".\u00FC"},
+      // Marks of classes 230 and 220 out of order, U+0345 among them, which
+      // the mapping turns into a letter, and a composition that the order
+      // decides.
+      {"marks out of order in a long label", "a\u0301\u0316" + pad + "\u0345\u0316\u0301e\u0316\u0301.com"},
+      {"marks out of order, many labels", repeat("o\u0308\u0323\u0301\u0316" + pad + ".", 3) + "com"},
+      {"marks out of order in labels that pass", repeat("a" + repeat("\u0301\u0316", 400) + ".", 30) + "com"},
+      {"marks out of order in a right-to-left name", "\u05D0\u05B8\u05B0\u05D1." + repeat("\u0301\u0316", 500)},
   };
   for (const auto& c : cases) {
     ASSERT_GT(c.name.size(), 256u) << c.what;
@@ -354,6 +361,26 @@ TEST(IdnaData, OnlyFourCharactersMapToAFullStop) {
     if (mapping->normalize(icu::UnicodeString(c), status).indexOf(u'.') >= 0) stops.push_back(c);
   }
   EXPECT_EQ(stops, (std::vector<UChar32>{0x2E, 0x3002, 0xFF0E, 0xFF61}));
+}
+
+TEST(IdnaData, CombiningMarksMapToMarksOfTheirOwnClassButOne) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* mapping = icu::Normalizer2::getInstance(nullptr, "uts46", UNORM2_COMPOSE, status);
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+  ASSERT_TRUE(U_SUCCESS(status));
+  std::vector<UChar32> other_class;
+  for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
+    const uint8_t own = u_getCombiningClass(c);
+    if (own == 0 || (c >= 0xD800 && c <= 0xDFFF)) continue;
+    const icu::UnicodeString mapped = nfd->normalize(mapping->normalize(icu::UnicodeString(c), status), status);
+    for (int32_t i = 0; i < mapped.length(); i += U16_LENGTH(mapped.char32At(i))) {
+      if (u_getCombiningClass(mapped.char32At(i)) != own) {
+        other_class.push_back(c);
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(other_class, std::vector<UChar32>{0x0345});
 }
 
 TEST(IdnaData, CombiningMarksStayNonAsciiAndCompositionKeepsAQuarter) {
