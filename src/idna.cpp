@@ -127,11 +127,38 @@ std::string bidi_stand_in(std::string_view label) {
   return stand_in;
 }
 
+// What ICU sees of a run, for its conversion and the Bidi probes: the run
+// itself, the run with its combining marks in canonical order, or, for a
+// long ASCII label, a short stand-in (then `ascii_label` is set).
+std::string_view run_for_icu(std::string_view run, bool& ascii_label, std::string& storage) {
+  ascii_label = false;
+  if (run.size() <= kRunBytes) return run;
+  if (scan_name(run).converts_to_itself) {
+    ascii_label = true;
+    storage = bidi_stand_in(run);
+    return storage;
+  }
+  return order_combining_marks(run, storage) ? std::string_view(storage) : run;
+}
+
+// Whether a run that converted may hold a right-to-left character after
+// mapping. Below U+0590 no character maps to one of class R, AL or AN, and
+// none but "-" maps to a text holding "-", without which no label is an
+// "xn--" label that could decode to one.
+bool may_be_right_to_left(std::string_view run) noexcept {
+  for (std::size_t at = 0; at < run.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(run[at]);
+    if (byte == '-' || byte > 0xD6) return true;
+    if (byte == 0xD6 && at + 1 < run.size() && static_cast<unsigned char>(run[at + 1]) >= 0x90) return true;
+  }
+  return false;
+}
+
 // Labels convert one by one, but for one rule: once any label of the name
 // holds a right-to-left character, every label must keep the Bidi rule. A run
-// that converted by itself is tested twice more: whether it is right-to-left
-// (a trailing label that breaks the rule, "1a", fails then) and, if not,
-// whether its labels would break the rule in a right-to-left name (a leading
+// that converted by itself is tested whether it is right-to-left (a trailing
+// label that breaks the rule, "1a", fails then); once one is, every run is
+// tested whether its labels keep the rule in a right-to-left name (a leading
 // Hebrew label makes it one).
 // Once the joined form outgrows what a check can use, the runs are still
 // judged but their forms no longer kept. The probes are judged only.
@@ -142,36 +169,31 @@ Conversion convert_by_runs(std::string_view name, TextBuffer& out) {
     if (!too_long) joined += text;
     too_long = too_long || joined.size() > kMaxDomainLength;
   };
-  const auto fails = [](std::string_view text, TextBuffer& scratch) {
-    return convert_whole(text, scratch, 0) == Conversion::failed;
-  };
-  std::string probe;
-  std::string stand_in;
-  std::string ordered;
   TextBuffer scratch;
+  std::string probe;
+  const auto fails = [&](std::string_view before, std::string_view run, std::string_view after) {
+    probe.assign(before).append(run).append(after);
+    return convert_whole(probe, scratch, 0) == Conversion::failed;
+  };
+  std::string storage;
+  bool ascii_label = false;
   bool right_to_left = false;
-  bool breaks_bidi_rule = false;
   for (std::size_t start = 0;;) {
     const Run run = next_run(name, start);
     const std::string_view text = name.substr(start, run.end - start);
-    std::string_view probed = text;  // what ICU sees of the run, for its conversion and the probes
-    if (text.size() > kRunBytes && scan_name(text).converts_to_itself) {
+    const std::string_view for_icu = run_for_icu(text, ascii_label, storage);
+    if (ascii_label) {
       // One ASCII label without "xn--": its own form, lower-cased, as for a
-      // whole name; only the probes need ICU, and a short stand-in serves them.
+      // whole name.
       if (!too_long) {
         const std::size_t size = std::min(text.size(), kMaxDomainLength + 1);
         joined.resize(joined.size() + size);
         copy_ascii_lower(text.substr(0, size), joined.data() + joined.size() - size);
         too_long = joined.size() > kMaxDomainLength;
       }
-      stand_in = bidi_stand_in(text);
-      probed = stand_in;
     } else {
-      if (text.size() > kRunBytes) {
-        if (order_combining_marks(text, ordered)) probed = ordered;
-        if (exceeds_code_point_limit(probed)) return Conversion::failed;
-      }
-      switch (convert_whole(probed, scratch, too_long ? 0 : kMaxDomainLength)) {
+      if (text.size() > kRunBytes && exceeds_code_point_limit(for_icu)) return Conversion::failed;
+      switch (convert_whole(for_icu, scratch, too_long ? 0 : kMaxDomainLength)) {
         case Conversion::failed:
           return Conversion::failed;
         case Conversion::too_long:
@@ -182,20 +204,21 @@ Conversion convert_by_runs(std::string_view name, TextBuffer& out) {
           break;
       }
     }
-    bool run_is_right_to_left = false;
-    if (!right_to_left) {
-      probe.assign(probed).append(".1a");
-      run_is_right_to_left = fails(probe, scratch);
-      right_to_left = run_is_right_to_left;
-    }
-    if (!run_is_right_to_left && !breaks_bidi_rule) {
-      probe.assign("\u05D0.").append(probed);
-      breaks_bidi_rule = fails(probe, scratch);
-    }
-    if (right_to_left && breaks_bidi_rule) return Conversion::failed;
+    right_to_left = right_to_left || (may_be_right_to_left(for_icu) && fails("", for_icu, ".1a"));
     if (run.stop_length == 0) break;
     keep(".");
     start = run.end + run.stop_length;
+  }
+  if (right_to_left) {
+    // A right-to-left run passes this as it passed alone.
+    for (std::size_t start = 0;;) {
+      const Run run = next_run(name, start);
+      if (fails("\u05D0.", run_for_icu(name.substr(start, run.end - start), ascii_label, storage), "")) {
+        return Conversion::failed;
+      }
+      if (run.stop_length == 0) break;
+      start = run.end + run.stop_length;
+    }
   }
   if (too_long) return Conversion::too_long;
   std::copy(joined.begin(), joined.end(), out.reserve(joined.size()));

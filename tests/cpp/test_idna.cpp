@@ -317,6 +317,10 @@ TEST(IdnaToAscii, LongNamesConvertAsInOneCall) {
       {"rule broken first, right-to-left at the end", "1a." + many + hebrew},
       {"right-to-left behind full-width full stops", "1a" + repeat("\uFF0Ea", 3000) + "\uFF61" + hebrew},
       {"digit label in a left-to-right name", "1a." + many + "com"},
+      {"xn-- label of a right-to-left letter last", "1a." + many + "xn--4db"},
+      {"xn-- label of a right-to-left letter first", "xn--4db." + many + "1a"},
+      {"right-to-left letter beyond the first run", "1a." + many + "\u00E9." + many + "\u05D0"},
+      {"Arabic digit last", "1a." + many + "\u0660"},
       {"right-to-left name keeping the rule", hebrew + "." + repeat(hebrew + ".", 3000) + "com"},
       {"long ASCII label in a right-to-left name", hebrew + "." + repeat("a", 5000) + "1"},
       {"long ASCII label breaking the rule", hebrew + "." + repeat("a", 5000) + "-"},
@@ -361,6 +365,25 @@ TEST(IdnaData, OnlyFourCharactersMapToAFullStop) {
     if (mapping->normalize(icu::UnicodeString(c), status).indexOf(u'.') >= 0) stops.push_back(c);
   }
   EXPECT_EQ(stops, (std::vector<UChar32>{0x2E, 0x3002, 0xFF0E, 0xFF61}));
+}
+
+TEST(IdnaData, NoCharacterBelowHebrewMapsToARightToLeftOneOrToAHyphen) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* mapping = icu::Normalizer2::getInstance(nullptr, "uts46", UNORM2_COMPOSE, status);
+  ASSERT_TRUE(U_SUCCESS(status));
+  std::vector<UChar32> found;
+  for (UChar32 c = 0; c < 0x0590; ++c) {
+    const icu::UnicodeString mapped = mapping->normalize(icu::UnicodeString(c), status);
+    for (int32_t i = 0; i < mapped.length(); i += U16_LENGTH(mapped.char32At(i))) {
+      const UCharDirection direction = u_charDirection(mapped.char32At(i));
+      if (direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC || direction == U_ARABIC_NUMBER ||
+          (mapped[i] == u'-' && c != u'-')) {
+        found.push_back(c);
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(found, std::vector<UChar32>{});
 }
 
 TEST(IdnaData, CombiningMarksMapToMarksOfTheirOwnClassButOne) {
