@@ -127,18 +127,20 @@ std::string bidi_stand_in(std::string_view label) {
   return stand_in;
 }
 
+// A run longer than kRunBytes that is one ASCII label without "xn--".
+bool is_long_ascii_label(std::string_view run) noexcept {
+  return run.size() > kRunBytes && scan_name(run).converts_to_itself;
+}
+
 // What ICU sees of a run, for its conversion and the Bidi probes: the run
 // itself, the run with its combining marks in canonical order, or, for a
-// long ASCII label, a short stand-in (then `ascii_label` is set).
-std::string_view run_for_icu(std::string_view run, bool& ascii_label, std::string& storage) {
-  ascii_label = false;
-  if (run.size() <= kRunBytes) return run;
-  if (scan_name(run).converts_to_itself) {
-    ascii_label = true;
+// long ASCII label, a short stand-in.
+std::string_view run_for_icu(std::string_view run, bool ascii_label, std::string& storage) {
+  if (ascii_label) {
     storage = bidi_stand_in(run);
     return storage;
   }
-  return order_combining_marks(run, storage) ? std::string_view(storage) : run;
+  return run.size() > kRunBytes && order_combining_marks(run, storage) ? std::string_view(storage) : run;
 }
 
 // Whether a run that converted may hold a right-to-left character after
@@ -176,11 +178,14 @@ Conversion convert_by_runs(std::string_view name, TextBuffer& out) {
     return convert_whole(probe, scratch, 0) == Conversion::failed;
   };
   std::string storage;
-  bool ascii_label = false;
   bool right_to_left = false;
   for (std::size_t start = 0;;) {
     const Run run = next_run(name, start);
     const std::string_view text = name.substr(start, run.end - start);
+    const bool ascii_label = is_long_ascii_label(text);
+    // Told before the marks are put in order, which a label that fails
+    // need not wait for.
+    if (!ascii_label && text.size() > kRunBytes && exceeds_code_point_limit(text)) return Conversion::failed;
     const std::string_view for_icu = run_for_icu(text, ascii_label, storage);
     if (ascii_label) {
       // One ASCII label without "xn--": its own form, lower-cased, as for a
@@ -192,7 +197,6 @@ Conversion convert_by_runs(std::string_view name, TextBuffer& out) {
         too_long = joined.size() > kMaxDomainLength;
       }
     } else {
-      if (text.size() > kRunBytes && exceeds_code_point_limit(for_icu)) return Conversion::failed;
       switch (convert_whole(for_icu, scratch, too_long ? 0 : kMaxDomainLength)) {
         case Conversion::failed:
           return Conversion::failed;
@@ -213,7 +217,8 @@ Conversion convert_by_runs(std::string_view name, TextBuffer& out) {
     // A right-to-left run passes this as it passed alone.
     for (std::size_t start = 0;;) {
       const Run run = next_run(name, start);
-      if (fails("\u05D0.", run_for_icu(name.substr(start, run.end - start), ascii_label, storage), "")) {
+      const std::string_view text = name.substr(start, run.end - start);
+      if (fails("\u05D0.", run_for_icu(text, is_long_ascii_label(text), storage), "")) {
         return Conversion::failed;
       }
       if (run.stop_length == 0) break;

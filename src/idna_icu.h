@@ -2,9 +2,6 @@
 // ICU's own length limits settled by the rules the check follows instead.
 #pragma once
 
-#include <unicode/normalizer2.h>
-#include <unicode/utypes.h>
-
 #include <cstddef>
 #include <string_view>
 
@@ -18,20 +15,13 @@ enum class Conversion { converted, failed, too_long };
 // many code points.
 inline constexpr std::size_t kMaxMappedLabel = 1000;
 
-// The mapping and composition that the processor applies before it looks
-// at labels.
-const icu::Normalizer2& mapping() noexcept;
-
-// Ends the process when ICU ran out of memory; `size` is the nearest measure
-// of what it asked for.
-void check_allocation(UErrorCode status, std::size_t size);
-
 // UTS #46 ToASCII of `text` by one ICU call (nontransitional, CheckBidi and
 // CheckJoiners on; CheckHyphens, UseSTD3ASCIIRules and VerifyDnsLength off),
 // into `out`. A form longer than `limit` is reported, not kept. A label
 // that holds a non-ASCII character after mapping fails when it counts more
 // than 1000 code points; where ICU refuses a label only for its own
-// limits (UTF-16 units, Punycode length) the outcome is settled without them.
+// limits (UTF-16 units, Punycode length) the outcome is settled without them;
+// such a label's form exceeds 500 bytes, so `limit` must stay below that.
 Conversion convert_whole(std::string_view text, TextBuffer& out, std::size_t limit);
 
 }  // namespace native

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "idna_icu.h"
+#include "uts46_mapping.h"
 #include "utf8.h"
 
 namespace native {
@@ -35,8 +36,8 @@ bool movable(const Utf8Char& c) noexcept {
 // Mapping and composition work on segments that start where the mapping
 // has a boundary: a segment converts alone as within the label, so the
 // label's mapped length is the sum of its segments'. A segment is mostly
-// one character; a long one is a run of combining marks, where ICU's
-// canonical reordering grows with the square of the run. No character of
+// one character; a long one is a run of combining marks, which is put in
+// canonical order before ICU sees it. No character of
 // a non-zero combining class is removed by the mapping or mapped to ASCII
 // only, so a segment of more than 4 x 1000 of them keeps more than 1000
 // code points after composition and fails without being converted.
@@ -45,6 +46,7 @@ bool exceeds_code_point_limit(std::string_view label) {
   std::size_t mapped = 0;
   bool non_ascii = false;
   std::string last_segment;
+  std::string ordered_segment;
   std::string segment_form;
   std::size_t form_length = 0;
   bool form_non_ascii = false;
@@ -67,10 +69,13 @@ bool exceeds_code_point_limit(std::string_view label) {
       if (segment != last_segment) {
         // Repeated segments, the common shape of a long label, are mapped once.
         last_segment.assign(segment);
+        // In canonical order ICU's reordering only appends.
+        const std::string_view ordered =
+            order_combining_marks(segment, ordered_segment) ? std::string_view(ordered_segment) : segment;
         segment_form.clear();
         icu::StringByteSink<std::string> sink(&segment_form);
         UErrorCode status = U_ZERO_ERROR;
-        map.normalizeUTF8(0, icu::StringPiece(segment.data(), static_cast<std::int32_t>(segment.size())), sink,
+        map.normalizeUTF8(0, icu::StringPiece(ordered.data(), static_cast<std::int32_t>(ordered.size())), sink,
                           nullptr, status);
         check_allocation(status, segment.size());
         if (U_FAILURE(status)) return false;
