@@ -105,6 +105,7 @@ def test_icu_length_limits_decide_no_result(registry, domain):
 
 
 @pytest.mark.skipif(platform.machine() != "x86_64", reason="needs a 64-bit host with memory to spare")
+@pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""), reason="too slow under ASan")
 @pytest.mark.skipif(
     os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES") < 16 * 2**30, reason="needs 16 GiB of memory"
 )
