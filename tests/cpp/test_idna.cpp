@@ -8,6 +8,7 @@
 #include <unicode/uchar.h>
 #include <unicode/uidna.h>
 
+#include "../fuzz/whole_name_reference.h"
 #include "idna.h"
 #include "punycode.h"
 
@@ -34,31 +35,19 @@ std::string to_ascii(std::string_view name) {
   return std::string(ascii.text);
 }
 
-const UIDNA* reference_processor() {
-  static const UIDNA* const idna = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    return uidna_openUTS46(
-        UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_NONTRANSITIONAL_TO_UNICODE | UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ,
-        &status);
-  }();
-  return idna;
-}
-
-constexpr uint32_t kIgnoredErrors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
-                                    UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_LEADING_HYPHEN |
-                                    UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
-
-// One ICU call over the whole name, the reference wherever no label reaches
-// ICU's own length limits.
+// One ICU conversion of the whole name, the reference.
 std::string to_ascii_in_one_call(const std::string& name) {
-  std::string out(name.size() * 8 + 16, '\0');
-  UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-  UErrorCode status = U_ZERO_ERROR;
-  const int32_t written = uidna_nameToASCII_UTF8(reference_processor(), name.data(), static_cast<int32_t>(name.size()),
-                                                 out.data(), static_cast<int32_t>(out.size()), &info, &status);
-  if (U_FAILURE(status) || (info.errors & ~kIgnoredErrors) != 0) return kFails;
-  out.resize(static_cast<std::size_t>(written));
-  return out.size() > 253 ? kTooLong : out;
+  const fuzz::Reference reference = fuzz::whole_name_reference(name);
+  EXPECT_TRUE(reference.decided) << "an xn-- label too long for ICU";
+  switch (reference.outcome) {
+    case Conversion::failed:
+      return kFails;
+    case Conversion::too_long:
+      return kTooLong;
+    case Conversion::converted:
+      break;
+  }
+  return reference.text;
 }
 
 std::string repeat(std::string_view piece, std::size_t times) {
@@ -211,10 +200,10 @@ std::string encode_label(const std::string& unicode) {
   std::string out(8192, '\0');
   UIDNAInfo info = UIDNA_INFO_INITIALIZER;
   UErrorCode status = U_ZERO_ERROR;
-  const int32_t written = uidna_labelToASCII_UTF8(reference_processor(), unicode.data(),
+  const int32_t written = uidna_labelToASCII_UTF8(fuzz::reference_processor(), unicode.data(),
                                                   static_cast<int32_t>(unicode.size()), out.data(),
                                                   static_cast<int32_t>(out.size()), &info, &status);
-  EXPECT_TRUE(U_SUCCESS(status) && (info.errors & ~kIgnoredErrors) == 0);
+  EXPECT_TRUE(U_SUCCESS(status) && (info.errors & ~fuzz::kIgnoredErrors) == 0);
   out.resize(static_cast<std::size_t>(std::max(written, 0)));
   return out;
 }

@@ -1,4 +1,5 @@
-// What one ICU conversion of the whole name gives under the check's rules:
+// What one ICU conversion of the whole name gives under the check's rules,
+// for the fuzzers and the conversion's tests:
 // the reference the engine's conversion (run by run, with its shortcuts
 // and pre-checks) must agree with. Where ICU refuses a label for its own
 // length limits only, its ToUnicode of the whole name, which encodes
