@@ -22,6 +22,10 @@ constexpr std::size_t kLongestDecomposition = 4;
 // into a character of another class (U+0345 into U+03B9, class 0).
 constexpr char32_t kMappedToAnotherClass = 0x0345;
 
+// Segments up to this long are remembered, so that a repeat is not mapped
+// again.
+constexpr std::size_t kRememberedSegmentBytes = 64;
+
 unsigned combining_class(char32_t code_point) noexcept {
   return u_getCombiningClass(static_cast<UChar32>(code_point));
 }
@@ -67,8 +71,9 @@ bool exceeds_code_point_limit(std::string_view label) {
       ++mapped;  // ASCII maps to one ASCII character
     } else {
       if (segment != last_segment) {
-        // Repeated segments, the common shape of a long label, are mapped once.
-        last_segment.assign(segment);
+        // Repeated short segments, the common shape of a long label, are
+        // mapped once; a long one is not kept.
+        last_segment.assign(segment.size() <= kRememberedSegmentBytes ? segment : std::string_view{});
         // In canonical order ICU's reordering only appends.
         const std::string_view ordered =
             order_combining_marks(segment, ordered_segment) ? std::string_view(ordered_segment) : segment;
