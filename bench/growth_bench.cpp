@@ -1,9 +1,14 @@
 // How the cost of a check grows with the length of its input: each shape at
 // 1 KB, 10 KB, 100 KB and 1 MB, so that successive sizes differ tenfold.
+// Beside the time, the peak resident memory that one check adds, per byte
+// of input.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -14,38 +19,83 @@ namespace {
 
 struct Shape {
   std::string_view name;
-  std::string_view unit;  // repeated to fill the input; its length divides every size
+  std::string_view unit;        // repeated to fill the input
+  std::string_view suffix = {};  // after the repeats
+  std::string_view prefix = {};  // before them
 };
 
 constexpr Shape kShapes[] = {
     {"ascii_labels", "abcd."},
     {"dots", "."},
-    {"non_ascii_label", "\xC3\xBC"},   // U+00FC
-    {"non_ascii_labels", "\xC3\xBC" "a."},  // many short labels, each encoded by ICU
-    {"combining_marks", "\xCC\x81"},  // U+0301
+    {"non_ascii_label", "\xC3\xBC"},            // U+00FC
+    {"non_ascii_labels", "\xC3\xBC" "a."},     // many short labels, each encoded by ICU
+    {"combining_marks", "\xCC\x81"},           // U+0301
+    {"alternating_marks", "\xCC\x81\xCC\x96", ".com", "a"},  // U+0301 U+0316: classes 230, 220
+    {"ideographic_stops", "\xC3\xA4\xE3\x80\x82", "com"},    // U+00E4 U+3002
+    {"fullwidth_stops", "\xC3\xA4\xEF\xBC\x8E", "com"},      // U+00E4 U+FF0E
+    {"halfwidth_stops", "\xC3\xA4\xEF\xBD\xA1", "com"},      // U+00E4 U+FF61
+    {"mapped_to_18", "\xEF\xB7\xBA"},                         // U+FDFA
+    {"ascii_label_beside_non_ascii", "a", ".\xC3\xA4"},
+    {"astral_label", "\xF0\xA0\x80\x80", ".com"},              // U+20000
+    {"ignored_label", "\xC2\xAD", ".com"},                      // U+00AD: one long ICU call
+    {"fullwidth_label", "\xEF\xBD\x81", ".\xC3\xA4"},           // U+FF41: ASCII after mapping
+    {"astral_labels", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80."},  // U+1F600 x 3
 };
 
 constexpr std::size_t kSizes[] = {1'000, 10'000, 100'000, 1'000'000};
 
-std::string repeat_to(std::string_view unit, std::size_t bytes) {
-  std::string text;
-  text.reserve(bytes);
-  while (text.size() < bytes) text.append(unit);
+std::string build_input(const Shape& shape, std::size_t bytes) {
+  std::string text(shape.prefix);
+  text.reserve(bytes + shape.unit.size() + shape.suffix.size());
+  while (text.size() + shape.suffix.size() < bytes) text.append(shape.unit);
+  text.append(shape.suffix);
   return text;
 }
 
-void check_growth(benchmark::State& state, std::string_view unit, std::size_t bytes) {
-  const std::string input = repeat_to(unit, bytes);
+// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
+std::size_t status_bytes(std::string_view field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':') {
+      return std::stoul(line.substr(field.size() + 1)) * 1024;
+    }
+  }
+  return 0;
+}
+
+// Resident memory that one more check adds at its peak. Blocks above 64 KB
+// come from the system and go back to it, so that memory the allocator
+// kept from earlier calls cannot hide what this one uses.
+double peak_memory_of_one_check(const Registry& registry, std::string_view input) {
+  static const bool tuned = [] {
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024);
+    return true;
+  }();
+  (void)tuned;
+  benchmark::DoNotOptimize(registry.check(input));  // ICU's data is paged in
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from now
+  const std::size_t before = status_bytes("VmRSS");
+  benchmark::DoNotOptimize(registry.check(input));
+  const std::size_t peak = status_bytes("VmHWM");
+  return peak > before ? static_cast<double>(peak - before) : 0.0;
+}
+
+void check_growth(benchmark::State& state, const Shape* shape, std::size_t bytes) {
+  const std::string input = build_input(*shape, bytes);
   const Registry registry;
+  const double peak = peak_memory_of_one_check(registry, input);
   for (auto _ : state) benchmark::DoNotOptimize(registry.check(input));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(input.size()));
+  state.counters["peak_memory_per_byte"] = peak / static_cast<double>(input.size());
 }
 
 const bool registered = [] {
   for (const Shape& shape : kShapes) {
     for (std::size_t bytes : kSizes) {
       const std::string name = "check_growth/" + std::string(shape.name) + "/" + std::to_string(bytes);
-      benchmark::RegisterBenchmark(name.c_str(), check_growth, shape.unit, bytes);
+      benchmark::RegisterBenchmark(name.c_str(), check_growth, &shape, bytes);
     }
   }
   return true;

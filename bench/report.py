@@ -13,25 +13,35 @@ import sys
 ASCII_NAMES = ("example.com", "www.example.co.uk", "long_invalid")
 IDN_NAMES = ("bücher.example", "日本語.jp")
 MATCHER_NAMES = ("example.com", "www.example.co.uk", "a.b.c.kobe.jp")
-GROWTH_SHAPES = ("ascii_labels", "dots", "non_ascii_label", "non_ascii_labels", "combining_marks")
+GROWTH_SHAPES = ("ascii_labels", "dots", "non_ascii_label", "non_ascii_labels", "combining_marks",
+                 "alternating_marks", "ideographic_stops", "fullwidth_stops", "halfwidth_stops", "mapped_to_18",
+                 "ascii_label_beside_non_ascii", "astral_label", "ignored_label", "fullwidth_label",
+                 "astral_labels")
 GROWTH_SIZES = (1_000, 10_000, 100_000, 1_000_000)
 
 SCALE_TO_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
 
-def load_medians(path):
+def load_medians(path, field=None):
     """Median CPU time in ns of every benchmark of a Google Benchmark JSON file
-    (CPU time, so that other work on the machine does not count)."""
+    (CPU time, so that other work on the machine does not count), or the
+    median of the counter `field` where a benchmark reports it."""
     with open(path, encoding="utf-8") as source:
         runs = json.load(source)["benchmarks"]
+
+    def value(run):
+        if field is None:
+            return run["cpu_time"] * SCALE_TO_NS[run["time_unit"]]
+        return run.get(field)
+
     medians = {}
     for run in runs:
         if run.get("aggregate_name") == "median":
-            medians[run["run_name"]] = run["cpu_time"] * SCALE_TO_NS[run["time_unit"]]
+            medians[run["run_name"]] = value(run)
     if not medians:  # a single repetition reports no aggregates
         for run in runs:
-            medians[run["name"]] = run["cpu_time"] * SCALE_TO_NS[run["time_unit"]]
-    return medians
+            medians[run["name"]] = value(run)
+    return {name: figure for name, figure in medians.items() if figure is not None}
 
 
 class Goals:
@@ -49,6 +59,24 @@ def table(title, header):
     print(f"\n### {title}\n")
     print("| " + " | ".join(header) + " |")
     print("|" + "---|" * len(header))
+
+
+def report_growth(cpp, memory, goals):
+    """Time per 10x step of input, and the peak memory that one check adds per
+    byte of its 1 MB input (smaller inputs are below the page size)."""
+    table("Growth with input length: check, median time, and peak memory beyond the input",
+          ("shape",) + tuple(f"{size // 1000} KB" for size in GROWTH_SIZES)
+          + ("worst 10x step (<= 12x)", "peak memory / input byte at 1 MB (<= 4)", "verdict"))
+    largest = GROWTH_SIZES[-1]
+    for shape in GROWTH_SHAPES:
+        times = [cpp[f"check_growth/{shape}/{size}"] for size in GROWTH_SIZES]
+        worst = max(later / earlier for earlier, later in zip(times, times[1:]))
+        peak = memory[f"check_growth/{shape}/{largest}"]
+        met = worst <= 12 and peak <= 4
+        if not met:
+            goals.missed.append(f"growth of {shape}")
+        cells = " | ".join(f"{ns / 1000:.1f} us" for ns in times)
+        print(f"| {shape} | {cells} | {worst:.2f}x | {peak:.2f} | {'met' if met else '**missed**'} |")
 
 
 def report_cpp(cpp, goals):
@@ -82,18 +110,6 @@ def report_cpp(cpp, goals):
               f"{whole:.1f} ns vs {libpsl:.1f} ns", "faster", whole < libpsl)
     tld_info = cpp["tld_info/co.uk"]
     goals.row("`tld_info(\"co.uk\")`", f"{tld_info:.1f} ns", "< 30 ns", tld_info < 30)
-
-    table("Growth with input length: check, median time", ("shape",)
-          + tuple(f"{size // 1000} KB" for size in GROWTH_SIZES) + ("worst 10x step", "verdict"))
-    for shape in GROWTH_SHAPES:
-        times = [cpp[f"check_growth/{shape}/{size}"] for size in GROWTH_SIZES]
-        steps = [later / earlier for earlier, later in zip(times, times[1:])]
-        worst = max(steps)
-        met = worst <= 12
-        if not met:
-            goals.missed.append(f"growth of {shape}")
-        cells = " | ".join(f"{ns / 1000:.1f} us" for ns in times)
-        print(f"| {shape} | {cells} | {worst:.2f}x | {'met' if met else '**missed**'} |")
 
 
 def report_python(cpp, python, goals):
@@ -130,6 +146,7 @@ def main():
     cpp = load_medians(args.cpp)
     goals = Goals()
     report_cpp(cpp, goals)
+    report_growth(cpp, load_medians(args.cpp, "peak_memory_per_byte"), goals)
     if args.python:
         with open(args.python, encoding="utf-8") as source:
             report_python(cpp, json.load(source), goals)

@@ -1,53 +1,17 @@
 #include "idna.h"
 
-#include <unicode/uidna.h>
-#include <unicode/ustring.h>
-#include <unicode/uversion.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <limits>
-#include <memory>
+#include <string>
 
 #include "ascii.h"
-#include "fatal.h"
-
-// The linked ICU decides the Unicode version of the mapping: ICU 72 carries
-// Unicode 15.0 (U_UNICODE_VERSION).
+#include "checker.h"
+#include "long_label.h"
 
 namespace native {
 namespace {
-
-// ICU always reports hyphen and DNS-length problems; the conversion we want
-// has those checks off.
-constexpr std::uint32_t kIgnoredErrors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
-                                         UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
-                                         UIDNA_ERROR_LEADING_HYPHEN |
-                                         UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
-
-constexpr std::size_t kIcuMaxLength = std::numeric_limits<std::int32_t>::max();
-
-const UIDNA* open_processor() noexcept {
-  UErrorCode status = U_ZERO_ERROR;
-  const UIDNA* idna = uidna_openUTS46(
-      UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ, &status);
-  if (status == U_MEMORY_ALLOCATION_ERROR) abort_on_allocation_failure(sizeof(void*));
-  if (U_FAILURE(status) || idna == nullptr) {
-    // ICU's data is linked in; only a broken installation gets here.
-    std::fprintf(stderr, "cannot open the ICU UTS #46 processor: %s\n", u_errorName(status));
-    std::abort();
-  }
-  return idna;
-}
-
-const UIDNA* processor() noexcept {
-  static const UIDNA* const idna = open_processor();
-  return idna;
-}
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080u;
 
@@ -78,151 +42,14 @@ bool starts_xn_label(std::string_view name, std::size_t at) noexcept {
          ascii_lower(name[at + 1]) == 'n' && name[at + 2] == '-' && name[at + 3] == '-';
 }
 
-// UTF-16 units held on the stack; longer texts go to the heap.
-template <std::size_t kInline>
-class Utf16Buffer {
- public:
-  UChar* reserve(std::size_t units) {
-    if (units <= kInline) return inline_;
-    heap_ = std::make_unique_for_overwrite<UChar[]>(units);
-    return heap_.get();
-  }
-
- private:
-  UChar inline_[kInline];
-  std::unique_ptr<UChar[]> heap_;
-};
-
-// One ICU call over the whole of `name`. A form longer than `limit` is
-// reported, not kept. ICU's UTF-8 entry point converts to UTF-16 and back
-// around the same work, more slowly than doing so here.
-Conversion convert_whole(std::string_view name, TextBuffer& out, std::size_t limit) {
-  // A UTF-8 byte makes at most one UTF-16 unit; the output may be twice as long.
-  if (name.size() > (kIcuMaxLength - 16) / 2) return Conversion::failed;
-  const auto length = static_cast<std::int32_t>(name.size());
-  Utf16Buffer<256> input;
-  UChar* in = input.reserve(name.size());
-  std::int32_t in_length = 0;
-  UErrorCode status = U_ZERO_ERROR;
-  // Ill-formed UTF-8 fails here; ICU would read it as U+FFFD, which it refuses too.
-  u_strFromUTF8(in, length, &in_length, name.data(), length, &status);
-  if (U_FAILURE(status)) return Conversion::failed;
-
-  Utf16Buffer<512> output;
-  // Punycode of a short label can outgrow its input; twice the input is
-  // enough for nearly every name and stays on the stack for ordinary ones.
-  std::size_t capacity =
-      std::min(std::max<std::size_t>(name.size() * 2 + 16, 512), std::max<std::size_t>(limit, 512));
-  for (;;) {
-    UChar* dest = output.reserve(capacity);
-    UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-    status = U_ZERO_ERROR;
-    const std::int32_t written = uidna_nameToASCII(processor(), in, in_length, dest,
-                                                   static_cast<std::int32_t>(capacity), &info, &status);
-    if (status == U_MEMORY_ALLOCATION_ERROR) {
-      // ICU does not say what it asked for; the input is the nearest measure.
-      abort_on_allocation_failure(name.size());
-    }
-    if ((info.errors & ~kIgnoredErrors) != 0) return Conversion::failed;
-    if (status == U_BUFFER_OVERFLOW_ERROR && written > 0 &&
-        static_cast<std::size_t>(written) > capacity) {
-      // ICU judged the whole name before it ran out of room.
-      if (static_cast<std::size_t>(written) > limit) return Conversion::too_long;
-      capacity = static_cast<std::size_t>(written);
-      continue;
-    }
-    if (U_FAILURE(status)) return Conversion::failed;
-    const auto size = static_cast<std::size_t>(written);
-    if (size > limit) return Conversion::too_long;
-    char* narrow = out.reserve(size);
-    for (std::size_t i = 0; i < size; ++i) {
-      // Without errors ToASCII gives ASCII only.
-      if (dest[i] >= 0x80) return Conversion::failed;
-      narrow[i] = static_cast<char>(dest[i]);
-    }
-    out.set_size(size);
-    return Conversion::converted;
-  }
-}
-
-// ICU rewrites the rest of its output for every label it encodes, so one
-// call over a name of many labels costs time quadratic in its length. Names
-// longer than this are converted a run of whole labels at a time; no valid
-// name is this long unless ignored characters pad it, so the extra calls of
-// the Bidi probes cost ordinary names nothing.
-constexpr std::size_t kRunBytes = 256;
-
-// The end of the run of whole labels that starts at `start`: the last
-// U+002E within kRunBytes, else the end of the first label, else the name's end.
-std::size_t run_end(std::string_view name, std::size_t start) noexcept {
-  if (name.size() - start <= kRunBytes) return name.size();
-  const std::size_t dot = name.rfind('.', start + kRunBytes);
-  if (dot != std::string_view::npos && dot >= start) return dot;
-  const std::size_t next = name.find('.', start);
-  return next == std::string_view::npos ? name.size() : next;
-}
-
-// Labels convert one by one, but for one rule: once any label of the name
-// holds a right-to-left character, every label must keep the Bidi rule. A run
-// that converted by itself is tested twice more: whether it is right-to-left
-// (a trailing label that breaks the rule, "1a", fails then) and, if not,
-// whether its labels would break the rule in a right-to-left name (a leading
-// Hebrew label makes it one).
-// Once the joined form outgrows `limit`, the runs are still judged but their
-// forms no longer kept. The probes are judged only.
-Conversion convert_by_runs(std::string_view name, TextBuffer& out, std::size_t limit) {
-  std::string joined;
-  bool too_long = false;
-  const auto keep = [&](std::string_view text) {
-    if (!too_long) joined += text;
-    too_long = too_long || joined.size() > limit;
-  };
-  const auto fails = [](std::string_view text, TextBuffer& scratch) {
-    return convert_whole(text, scratch, 0) == Conversion::failed;
-  };
-  std::string probe;
-  TextBuffer scratch;
-  bool right_to_left = false;
-  bool breaks_bidi_rule = false;
-  for (std::size_t start = 0;;) {
-    const std::size_t end = run_end(name, start);
-    const std::string_view run = name.substr(start, end - start);
-    switch (convert_whole(run, scratch, too_long ? 0 : limit)) {
-      case Conversion::failed:
-        return Conversion::failed;
-      case Conversion::too_long:
-        too_long = true;
-        break;
-      case Conversion::converted:
-        keep(scratch.view());
-        break;
-    }
-    bool run_is_right_to_left = false;
-    if (!right_to_left) {
-      probe.assign(run).append(".1a");
-      run_is_right_to_left = fails(probe, scratch);
-      right_to_left = run_is_right_to_left;
-    }
-    if (!run_is_right_to_left && !breaks_bidi_rule) {
-      probe.assign("\u05D0.").append(run);
-      breaks_bidi_rule = fails(probe, scratch);
-    }
-    if (right_to_left && breaks_bidi_rule) return Conversion::failed;
-    if (end == name.size()) break;
-    keep(".");
-    start = end + 1;
-  }
-  if (too_long) return Conversion::too_long;
-  std::copy(joined.begin(), joined.end(), out.reserve(joined.size()));
-  out.set_size(joined.size());
-  return Conversion::converted;
-}
-
-}  // namespace
-
 // ToASCII gives back the name itself, A-Z lower-cased, when every byte is
 // ASCII and no label, once lower-cased, begins with "xn--". Eight bytes at a
 // time; only an "x" is looked at more closely.
+struct NameScan {
+  bool converts_to_itself;  // ToASCII gives the name back, A-Z lower-cased
+  bool has_capitals;        // A-Z anywhere; only told of a name that converts to itself
+};
+
 NameScan scan_name(std::string_view name) noexcept {
   constexpr NameScan kNeedsIcu{.converts_to_itself = false, .has_capitals = false};
   std::uint64_t capitals = 0;
@@ -244,32 +71,187 @@ NameScan scan_name(std::string_view name) noexcept {
   return {.converts_to_itself = true, .has_capitals = capitals != 0};
 }
 
-Conversion idna_to_ascii_icu(std::string_view name, TextBuffer& out, std::size_t limit) {
-  return name.size() <= kRunBytes ? convert_whole(name, out, limit) : convert_by_runs(name, out, limit);
+// Bytes of the full stop that starts at byte `at`, or 0: U+002E and the
+// three characters that the mapping turns into it, U+3002, U+FF0E and
+// U+FF61 (no other mapping yields a full stop).
+std::size_t full_stop_length(std::string_view name, std::size_t at) noexcept {
+  if (name[at] == '.') return 1;
+  if (name.size() - at < 3) return 0;
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(name[at + k]); };
+  if (byte(0) == 0xE3 && byte(1) == 0x80 && byte(2) == 0x82) return 3;
+  if (byte(0) == 0xEF && ((byte(1) == 0xBC && byte(2) == 0x8E) || (byte(1) == 0xBD && byte(2) == 0xA1))) {
+    return 3;
+  }
+  return 0;
 }
 
-bool idna_to_ascii_icu(std::string_view name, TextBuffer& out) {
-  return idna_to_ascii_icu(name, out, std::numeric_limits<std::size_t>::max()) == Conversion::converted;
+// ICU rewrites the rest of its output for every label it encodes, so one
+// call over a name of many labels costs time quadratic in its length. Names
+// longer than this are converted a run of whole labels at a time; no valid
+// name is this long unless ignored characters pad it, so the extra calls of
+// the Bidi probes cost ordinary names nothing.
+constexpr std::size_t kRunBytes = 256;
+
+// A run of whole labels and the full stop after it (none at the name's end).
+struct Run {
+  std::size_t end;
+  std::size_t stop_length;
+};
+
+// The run that starts at `start`: up to the last full stop that starts
+// within kRunBytes, else the first label, else the rest of the name. A run
+// longer than kRunBytes is therefore one label.
+Run next_run(std::string_view name, std::size_t start) noexcept {
+  if (name.size() - start <= kRunBytes) return {name.size(), 0};
+  for (std::size_t at = start + kRunBytes + 1; at-- > start;) {
+    if (const std::size_t length = full_stop_length(name, at)) return {at, length};
+  }
+  for (std::size_t at = start + kRunBytes + 1; at < name.size(); ++at) {
+    if (const std::size_t length = full_stop_length(name, at)) return {at, length};
+  }
+  return {name.size(), 0};
 }
 
-std::optional<std::string_view> idna_to_ascii(std::string_view name, TextBuffer& scratch) {
+// The Bidi rule reads a label's first character, the classes of all of them
+// and its last one; for an ASCII label that is each byte once, in order of
+// first appearance, and the last byte. ASCII has no joiners and nothing
+// that composes, so this short label keeps every verdict of the long one.
+std::string bidi_stand_in(std::string_view label) {
+  bool seen[0x80] = {};
+  std::string stand_in;
+  for (const char c : label) {
+    if (!seen[static_cast<unsigned char>(c)]) stand_in += c;
+    seen[static_cast<unsigned char>(c)] = true;
+  }
+  stand_in += label.back();
+  return stand_in;
+}
+
+// A run longer than kRunBytes that is one ASCII label without "xn--".
+bool is_long_ascii_label(std::string_view run) noexcept {
+  return run.size() > kRunBytes && scan_name(run).converts_to_itself;
+}
+
+// What ICU sees of a run, for its conversion and the Bidi probes: the run
+// itself, the run with its combining marks in canonical order, or, for a
+// long ASCII label, a short stand-in.
+std::string_view run_for_icu(std::string_view run, bool ascii_label, std::string& storage) {
+  if (ascii_label) {
+    storage = bidi_stand_in(run);
+    return storage;
+  }
+  return run.size() > kRunBytes && order_combining_marks(run, storage) ? std::string_view(storage) : run;
+}
+
+// Whether a run that converted may hold a right-to-left character after
+// mapping. Below U+0590 no character maps to one of class R, AL or AN, and
+// none but "-" maps to a text holding "-", without which no label is an
+// "xn--" label that could decode to one.
+bool may_be_right_to_left(std::string_view run) noexcept {
+  for (std::size_t at = 0; at < run.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(run[at]);
+    if (byte == '-' || byte > 0xD6) return true;
+    if (byte == 0xD6 && at + 1 < run.size() && static_cast<unsigned char>(run[at + 1]) >= 0x90) return true;
+  }
+  return false;
+}
+
+// Labels convert one by one, but for one rule: once any label of the name
+// holds a right-to-left character, every label must keep the Bidi rule. A run
+// that converted by itself is tested whether it is right-to-left (a trailing
+// label that breaks the rule, "1a", fails then); once one is, every run is
+// tested whether its labels keep the rule in a right-to-left name (a leading
+// Hebrew label makes it one).
+// Once the joined form outgrows what a check can use, the runs are still
+// judged but their forms no longer kept. The probes are judged only.
+Conversion convert_by_runs(std::string_view name, TextBuffer& out) {
+  std::string joined;
+  bool too_long = false;
+  const auto keep = [&](std::string_view text) {
+    if (!too_long) joined += text;
+    too_long = too_long || joined.size() > kMaxDomainLength;
+  };
+  TextBuffer scratch;
+  std::string probe;
+  const auto fails = [&](std::string_view before, std::string_view run, std::string_view after) {
+    probe.assign(before).append(run).append(after);
+    return convert_whole(probe, scratch, 0) == Conversion::failed;
+  };
+  std::string storage;
+  bool right_to_left = false;
+  for (std::size_t start = 0;;) {
+    const Run run = next_run(name, start);
+    const std::string_view text = name.substr(start, run.end - start);
+    const bool ascii_label = is_long_ascii_label(text);
+    // Told before the marks are put in order, which a label that fails
+    // need not wait for.
+    if (!ascii_label && text.size() > kRunBytes && exceeds_code_point_limit(text)) return Conversion::failed;
+    const std::string_view for_icu = run_for_icu(text, ascii_label, storage);
+    if (ascii_label) {
+      // One ASCII label without "xn--": its own form, lower-cased, as for a
+      // whole name.
+      if (!too_long) {
+        const std::size_t size = std::min(text.size(), kMaxDomainLength + 1);
+        joined.resize(joined.size() + size);
+        copy_ascii_lower(text.substr(0, size), joined.data() + joined.size() - size);
+        too_long = joined.size() > kMaxDomainLength;
+      }
+    } else {
+      switch (convert_whole(for_icu, scratch, too_long ? 0 : kMaxDomainLength)) {
+        case Conversion::failed:
+          return Conversion::failed;
+        case Conversion::too_long:
+          too_long = true;
+          break;
+        case Conversion::converted:
+          keep(scratch.view());
+          break;
+      }
+    }
+    right_to_left = right_to_left || (may_be_right_to_left(for_icu) && fails("", for_icu, ".1a"));
+    if (run.stop_length == 0) break;
+    keep(".");
+    start = run.end + run.stop_length;
+  }
+  if (right_to_left) {
+    // A right-to-left run passes this as it passed alone.
+    for (std::size_t start = 0;;) {
+      const Run run = next_run(name, start);
+      const std::string_view text = name.substr(start, run.end - start);
+      if (fails("\u05D0.", run_for_icu(text, is_long_ascii_label(text), storage), "")) {
+        return Conversion::failed;
+      }
+      if (run.stop_length == 0) break;
+      start = run.end + run.stop_length;
+    }
+  }
+  if (too_long) return Conversion::too_long;
+  std::copy(joined.begin(), joined.end(), out.reserve(joined.size()));
+  out.set_size(joined.size());
+  return Conversion::converted;
+}
+
+// A label that ICU refuses for its own length limits has a longer ASCII
+// form than this, so such a refusal settles as too long (convert_whole).
+static_assert(kMaxDomainLength < 500);
+
+}  // namespace
+
+AsciiForm idna_to_ascii(std::string_view name, TextBuffer& scratch) {
   const NameScan scan = scan_name(name);
-  if (scan.converts_to_itself && !scan.has_capitals) return name;
   if (scan.converts_to_itself) {
+    // Too long on its length alone, without a copy.
+    if (name.size() > kMaxDomainLength) return {Conversion::too_long, {}};
+    if (!scan.has_capitals) return {Conversion::converted, name};
     copy_ascii_lower(name, scratch.reserve(name.size()));
     scratch.set_size(name.size());
-    return scratch.view();
+    return {Conversion::converted, scratch.view()};
   }
-  if (!idna_to_ascii_icu(name, scratch)) return std::nullopt;
-  return scratch.view();
-}
-
-bool idna_to_ascii(std::string_view name, std::string& out) {
-  TextBuffer scratch;
-  const auto ascii = idna_to_ascii(name, scratch);
-  if (!ascii) return false;
-  out.assign(*ascii);
-  return true;
+  // ICU maps A-Z to a-z before anything else, so it takes the name as typed.
+  const Conversion outcome = name.size() <= kRunBytes ? convert_whole(name, scratch, kMaxDomainLength)
+                                                      : convert_by_runs(name, scratch);
+  if (outcome != Conversion::converted) return {outcome, {}};
+  return {Conversion::converted, scratch.view()};
 }
 
 }  // namespace native

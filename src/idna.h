@@ -1,39 +1,27 @@
-// UTS #46 ToASCII as the check needs it.
+// UTS #46 ToASCII as the check needs it: the one conversion that the check
+// and every test, benchmark and fuzzer of it call.
 #pragma once
 
-#include <optional>
-#include <string>
 #include <string_view>
 
+#include "idna_icu.h"
 #include "text_buffer.h"
 
 namespace native {
 
-// The ASCII form of `name` (nontransitional, CheckBidi and CheckJoiners on;
-// CheckHyphens, UseSTD3ASCIIRules and VerifyDnsLength off), or nothing on
-// failure; it may be empty. The result views `name` itself when the
-// conversion leaves it unchanged, else `scratch`. Ill-formed UTF-8 fails.
-std::optional<std::string_view> idna_to_ascii(std::string_view name, TextBuffer& scratch);
-
-// What one pass over a name tells about its conversion. The pass stops at
-// the first sign that ICU is needed, which lower-cases A-Z by itself.
-struct NameScan {
-  bool converts_to_itself;  // ToASCII gives the name back, A-Z lower-cased
-  bool has_capitals;        // A-Z anywhere; only told of a name that converts to itself
+struct AsciiForm {
+  Conversion outcome;
+  std::string_view text;  // the ASCII form in lower case, when converted; may be empty
 };
-NameScan scan_name(std::string_view name) noexcept;
 
-// The same conversion into an owned text.
-bool idna_to_ascii(std::string_view name, std::string& out);
-
-// The same conversion always done by ICU, without the shortcut for names
-// that convert to themselves, into `out`. Tests compare the two.
-bool idna_to_ascii_icu(std::string_view name, TextBuffer& out);
-
-// The same ICU conversion for a caller that has no use for an ASCII form
-// longer than `limit` bytes: such a form is reported as too long, once ICU
-// has judged the whole name, and is not kept.
-enum class Conversion { converted, failed, too_long };
-Conversion idna_to_ascii_icu(std::string_view name, TextBuffer& out, std::size_t limit);
+// The ASCII form of `name` (nontransitional, CheckBidi and CheckJoiners on;
+// CheckHyphens, UseSTD3ASCIIRules and VerifyDnsLength off; a label holding a
+// non-ASCII character after mapping may count at most 1000 code points), as
+// one conversion of the whole name gives it. A form of more than 253 bytes,
+// which no check can use, is reported as too long once the whole name has
+// passed. The text views `name` itself when the conversion leaves it
+// unchanged, else `scratch`. Ill-formed UTF-8 fails. Time and memory grow
+// linearly with the length of the name.
+AsciiForm idna_to_ascii(std::string_view name, TextBuffer& scratch);
 
 }  // namespace native

@@ -180,34 +180,19 @@ CheckResult check_domain(std::string_view domain, const Rules& rules) {
   const std::string_view trimmed = drop_trailing_dots(trim_white_space(domain));
   if (trimmed.empty()) return refused("DNS syntax: empty domain");
 
-  // One pass tells whether ICU is needed and, if not, whether there are capitals.
-  const NameScan scan = scan_name(trimmed);
   TextBuffer scratch;
-  std::string_view ascii = trimmed;
-  if (scan.converts_to_itself) {
-    // Its own ASCII form, lower-cased: when too long, it fails on its length
-    // alone, without a copy.
-    if (trimmed.size() > kMaxDomainLength) return refused(kDomainTooLong);
-    if (scan.has_capitals) {
-      copy_ascii_lower(trimmed, scratch.reserve(trimmed.size()));
-      scratch.set_size(trimmed.size());
-      ascii = scratch.view();
-    }
-  } else {
-    // ICU maps A-Z to a-z before anything else, so it takes the name as
-    // typed. IDNA failure is judged before length; a form too long to keep
-    // fails the syntax test on its length, whatever else it holds.
-    switch (idna_to_ascii_icu(trimmed, scratch, kMaxDomainLength)) {
-      case Conversion::failed:
-        return refused("DNS syntax: invalid IDNA input");
-      case Conversion::too_long:
-        return refused(kDomainTooLong);
-      case Conversion::converted:
-        break;
-    }
-    ascii = scratch.view();
-    copy_ascii_lower(ascii, scratch.data());
+  const AsciiForm converted = idna_to_ascii(trimmed, scratch);
+  switch (converted.outcome) {
+    case Conversion::failed:
+      return refused("DNS syntax: invalid IDNA input");
+    case Conversion::too_long:
+      // A form too long to keep fails the syntax test on its length,
+      // whatever else it holds.
+      return refused(kDomainTooLong);
+    case Conversion::converted:
+      break;
   }
+  const std::string_view ascii = converted.text;
 
   if (const auto fault = ascii_domain_fault(ascii)) return refused(*fault);
 

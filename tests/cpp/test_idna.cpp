@@ -1,28 +1,53 @@
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
 #include <unicode/uidna.h>
 
+#include "../fuzz/whole_name_reference.h"
 #include "idna.h"
+#include "punycode.h"
 
 namespace {
 
+using native::Conversion;
 using native::TextBuffer;
 
-std::optional<std::string> to_ascii(std::string_view name) {
+// What the conversion gives, as one text: the ASCII form, or one of these.
+const std::string kFails = "<fails>";
+const std::string kTooLong = "<too long>";
+
+std::string to_ascii(std::string_view name) {
   TextBuffer scratch;
-  const auto ascii = native::idna_to_ascii(name, scratch);
-  if (!ascii) return std::nullopt;
-  return std::string(*ascii);
+  const native::AsciiForm ascii = native::idna_to_ascii(name, scratch);
+  switch (ascii.outcome) {
+    case Conversion::failed:
+      return kFails;
+    case Conversion::too_long:
+      return kTooLong;
+    case Conversion::converted:
+      break;
+  }
+  return std::string(ascii.text);
 }
 
-std::optional<std::string> to_ascii_by_icu(std::string_view name) {
-  TextBuffer out;
-  if (!native::idna_to_ascii_icu(name, out)) return std::nullopt;
-  return std::string(out.view());
+// One ICU conversion of the whole name, the reference.
+std::string to_ascii_in_one_call(const std::string& name) {
+  const fuzz::Reference reference = fuzz::whole_name_reference(name);
+  EXPECT_TRUE(reference.decided) << "an xn-- label too long for ICU";
+  switch (reference.outcome) {
+    case Conversion::failed:
+      return kFails;
+    case Conversion::too_long:
+      return kTooLong;
+    case Conversion::converted:
+      break;
+  }
+  return reference.text;
 }
 
 std::string repeat(std::string_view piece, std::size_t times) {
@@ -36,7 +61,7 @@ std::vector<std::string> ascii_names() {
   std::vector<std::string> names = {
       "", ".", "..", "a.", ".a", "a..b", "example.com", "EXAMPLE.Com", "-a-.b", "ab--cd.ef",
       "xn-a.com", "x.n--a", "axn--b.com", "xn.com", "a.xn-", "a_b.*.c", "1.2.3.4",
-      std::string(64, 'a') + "." + std::string(300, 'b'),
+      std::string(64, 'a') + "." + std::string(300, 'b'), std::string(253, 'a'), std::string(254, 'a'),
       // ICU must see these: an "xn--" label in either case.
       "xn--bcher-kva.example", "XN--BCHER-KVA.example", "a.Xn--zz", "xn--", "a.xn--"};
   for (int byte = 0; byte < 0x80; ++byte) {
@@ -57,143 +82,337 @@ std::vector<std::string> ascii_names() {
 
 TEST(IdnaToAscii, ShortcutForAsciiNamesAgreesWithIcu) {
   for (const std::string& name : ascii_names()) {
-    const auto by_icu = to_ascii_by_icu(name);
-    EXPECT_EQ(to_ascii(name), by_icu) << testing::PrintToString(name);
+    EXPECT_EQ(to_ascii(name), to_ascii_in_one_call(name)) << testing::PrintToString(name);
   }
 }
 
 TEST(IdnaToAscii, AsciiNamesWithoutXnLabelsConvertToThemselvesLowerCased) {
   TextBuffer scratch;
   const std::string_view lower = "www.example.com";
-  EXPECT_EQ(native::idna_to_ascii(lower, scratch)->data(), lower.data()) << "no copy";
+  EXPECT_EQ(native::idna_to_ascii(lower, scratch).text.data(), lower.data()) << "no copy";
   EXPECT_EQ(to_ascii(std::string("a\0b.C_D", 7)), std::string("a\0b.c_d", 7));
   EXPECT_EQ(to_ascii("Www.Example.COM"), "www.example.com");
 }
 
-struct Conversion {
+struct Case {
   const char* what;
   std::string name;
-  std::optional<std::string> ascii;  // nullopt: the conversion fails
+  std::string ascii;  // or kFails, kTooLong
 };
 
-void PrintTo(const Conversion& c, std::ostream* out) { *out << c.what; }
+void PrintTo(const Case& c, std::ostream* out) { *out << c.what; }
 
-class IdnaConversion : public testing::TestWithParam<Conversion> {};
+class IdnaConversion : public testing::TestWithParam<Case> {};
 
 TEST_P(IdnaConversion, GivesTheUts46AsciiForm) {
-  const Conversion& c = GetParam();
+  const Case& c = GetParam();
   EXPECT_EQ(to_ascii(c.name), c.ascii) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IdnaConversion,
     testing::Values(
-        Conversion{"punycode", "b\u00FCcher.example", "xn--bcher-kva.example"},
-        Conversion{"capital mapped", "B\u00DCCHER.example", "xn--bcher-kva.example"},
-        Conversion{"deviation kept", "stra\u00DFe.de", "xn--strae-oqa.de"},
-        Conversion{"final sigma kept", "\u03C3\u03BF\u03C2.gr", "xn--0xagb.gr"},
-        Conversion{"ideographic full stop", "example\u3002com", "example.com"},
-        Conversion{"full-width full stop", "example\uFF0Ecom", "example.com"},
-        Conversion{"halfwidth full stop", "example\uFF61com", "example.com"},
-        Conversion{"full-width letters", "\uFF45\uFF58\uFF41\uFF4D\uFF50\uFF4C\uFF45.com",
-                   "example.com"},
-        Conversion{"ignored only", "\u00AD\u00AD", ""},
-        Conversion{"ignored inside", "ex\u00ADample.com", "example.com"},
-        Conversion{"hyphens unchecked", "-a-.b\u00FC--c", "-a-.xn--b--c-0ra"},
-        Conversion{"empty labels unchecked", "\u00FC..", "xn--tda.."},
-        Conversion{"label length unchecked", repeat("\u00FC", 70), "xn--tda" + repeat("a", 69)},
-        Conversion{"valid xn-- kept", "xn--bcher-kva.example", "xn--bcher-kva.example"},
-        Conversion{"leading combining mark", "\u0301a.com", std::nullopt},
-        Conversion{"xn-- that does not decode", "xn--999999999999.com", std::nullopt},
-        Conversion{"xn-- of a disallowed character", "xn--a.com", std::nullopt},
-        Conversion{"Bidi rule broken", "\u05D0a.com", std::nullopt},
-        Conversion{"Bidi rule kept", "\u05D0\u05D1.com", "xn--4dbc.com"},
-        Conversion{"ZWJ without virama", "a\u200Db.com", std::nullopt},
-        Conversion{"ZWNJ after virama", "\u0915\u094D\u200C.in", "xn--11b6iv14e.in"},
-        Conversion{"disallowed character", "a\u2665\uFFFF.com", std::nullopt},
+        Case{"punycode", "b\u00FCcher.example", "xn--bcher-kva.example"},
+        Case{"capital mapped", "B\u00DCCHER.example", "xn--bcher-kva.example"},
+        Case{"deviation kept", "stra\u00DFe.de", "xn--strae-oqa.de"},
+        Case{"final sigma kept", "\u03C3\u03BF\u03C2.gr", "xn--0xagb.gr"},
+        Case{"ideographic full stop", "example\u3002com", "example.com"},
+        Case{"full-width full stop", "example\uFF0Ecom", "example.com"},
+        Case{"halfwidth full stop", "example\uFF61com", "example.com"},
+        Case{"full-width letters", "\uFF45\uFF58\uFF41\uFF4D\uFF50\uFF4C\uFF45.com", "example.com"},
+        Case{"ignored only", "\u00AD\u00AD", ""},
+        Case{"ignored inside", "ex\u00ADample.com", "example.com"},
+        Case{"hyphens unchecked", "-a-.b\u00FC--c", "-a-.xn--b--c-0ra"},
+        Case{"empty labels unchecked", "\u00FC..", "xn--tda.."},
+        Case{"label length unchecked", repeat("\u00FC", 70), "xn--tda" + repeat("a", 69)},
+        Case{"valid xn-- kept", "xn--bcher-kva.example", "xn--bcher-kva.example"},
+        Case{"leading combining mark", "\u0301a.com", kFails},
+        Case{"xn-- that does not decode", "xn--999999999999.com", kFails},
+        Case{"xn-- of a disallowed character", "xn--a.com", kFails},
+        Case{"Bidi rule broken", "\u05D0a.com", kFails},
+        Case{"Bidi rule kept", "\u05D0\u05D1.com", "xn--4dbc.com"},
+        Case{"ZWJ without virama", "a\u200Db.com", kFails},
+        Case{"ZWNJ after virama", "\u0915\u094D\u200C.in", "xn--11b6iv14e.in"},
+        Case{"disallowed character", "a\u2665\uFFFF.com", kFails},
         // Ill-formed UTF-8 reads as U+FFFD, which is disallowed.
-        Conversion{"stray byte", "\xFF.com", std::nullopt},
-        Conversion{"truncated sequence", "caf\xC3", std::nullopt},
-        Conversion{"encoded surrogate", "\xED\xA0\x80.com", std::nullopt},
-        Conversion{"overlong form", "\xC0\xAF.com", std::nullopt},
-        Conversion{"lone continuation", "a\x80.com", std::nullopt}));
+        Case{"stray byte", "\xFF.com", kFails},
+        Case{"truncated sequence", "caf\xC3", kFails},
+        Case{"encoded surrogate", "\xED\xA0\x80.com", kFails},
+        Case{"overlong form", "\xC0\xAF.com", kFails},
+        Case{"lone continuation", "a\x80.com", kFails},
+        Case{"long ill-formed label", repeat("\u00E9", 300) + "\xFF", kFails},
+        Case{"form of 253 bytes", repeat("a", 245) + ".\u00FC", repeat("a", 245) + ".xn--tda"},
+        Case{"form of 254 bytes", repeat("a", 246) + ".\u00FC", kTooLong}));
 
 // A label that holds a non-ASCII character after mapping may have at most
-// 1000 code points; ignored characters do not count.
+// 1000 code points, counted as code points (ICU counts UTF-16 units), after
+// mapping; ignored characters do not count. Every form here is too long for
+// a check, so the outcome tells the rule's verdict.
 TEST(IdnaToAscii, MappedLabelsOfMoreThan1000CodePointsFail) {
-  EXPECT_TRUE(to_ascii(repeat("\u00FC", 1000) + ".com"));
-  EXPECT_FALSE(to_ascii(repeat("\u00FC", 1001) + ".com"));
-  EXPECT_TRUE(to_ascii(repeat("\u00FC", 1000) + repeat("\u00AD", 50) + ".com"));
-  EXPECT_FALSE(to_ascii("a." + repeat("\u00FC", 1001)));
+  const std::string smile = "\U0001F600";
+  const std::string astral = "\U00020000";
+  const struct {
+    const char* what;
+    std::string name;
+    bool passes;
+  } cases[] = {
+      {"1000 BMP letters", repeat("\u00FC", 1000) + ".com", true},
+      {"1001 BMP letters", repeat("\u00FC", 1001) + ".com", false},
+      {"1001 BMP letters last", "a." + repeat("\u00FC", 1001), false},
+      {"1000 and ignored ones", repeat("\u00FC", 1000) + repeat("\u00AD", 50) + ".com", true},
+      {"500 U+1F600", repeat(smile, 500) + ".com", true},
+      {"501 U+1F600", repeat(smile, 501) + ".com", true},
+      {"501 U+20000", repeat(astral, 501) + ".com", true},
+      {"1000 U+20000", repeat(astral, 1000) + ".com", true},
+      {"1001 U+20000", repeat(astral, 1001) + ".com", false},
+      {"999 BMP and one astral", repeat("\u00E9", 999) + astral + ".com", true},
+      {"1000 BMP and one astral", repeat("\u00E9", 1000) + astral + ".com", false},
+      {"astral label that breaks a rule", repeat(smile, 600) + "\u0301.\u0301", false},
+      {"astral label in a right-to-left name", "\u05D0." + repeat(smile, 600), false},
+      {"astral label, ill-formed elsewhere", repeat(smile, 600) + ".\xFF", false},
+      {"combining marks composing to 1000", "a" + repeat("\u0301", 1000) + ".com", true},
+      {"combining marks composing to 1001", "a" + repeat("\u0301", 1001) + ".com", false},
+      {"a character mapped to 5, 200 times", repeat("\u3315", 200) + ".com", true},
+      {"a character mapped to 5, 201 times", repeat("\u3315", 201) + ".com", false},
+      // ASCII after mapping: no limit.
+      {"xn-- form of 1001 code points", "xn--tda" + repeat("a", 1000) + ".com", true},
+      {"full-width letters", repeat("\uFF41", 3000) + ".\u00FC", true},
+      {"ASCII label", repeat("a", 5000) + ".\u00FC", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(to_ascii(c.name), c.passes ? kTooLong : kFails) << c.what;
+  EXPECT_EQ(to_ascii(repeat(smile, 63) + ".com"), to_ascii_in_one_call(repeat(smile, 63) + ".com"));
+}
 
-  // Typed in "xn--" form the label is ASCII after mapping, so the limit
-  // does not apply to what it decodes to.
-  EXPECT_TRUE(to_ascii("xn--tda" + repeat("a", 999) + ".com"));
-  EXPECT_TRUE(to_ascii("xn--tda" + repeat("a", 1000) + ".com"));
+// Runs of combining marks cost ICU time quadratic in their length; beyond
+// 4 x 1000 marks a label is refused before ICU. Either side of that bound
+// the verdict is ICU's.
+TEST(IdnaToAscii, LongCombiningRunsFailEitherSideOfThePreCheck) {
+  for (const std::size_t pairs : {1999u, 2000u, 2001u, 2002u}) {
+    // Classes 230 and 220 alternating: the costliest reordering.
+    const std::string name = "a" + repeat("\u0301\u0316", pairs) + ".com";
+    EXPECT_EQ(to_ascii(name), kFails) << pairs;
+    EXPECT_EQ(to_ascii(name), to_ascii_in_one_call(name)) << pairs;
+  }
+}
 
-  // ASCII labels have no such limit.
-  EXPECT_TRUE(to_ascii(repeat("a", 5000) + ".\u00FC"));
+// A label encoded by ICU from `unicode` (at most 1000 UTF-16 units).
+std::string encode_label(const std::string& unicode) {
+  std::string out(8192, '\0');
+  UIDNAInfo info = UIDNA_INFO_INITIALIZER;
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t written = uidna_labelToASCII_UTF8(fuzz::reference_processor(), unicode.data(),
+                                                  static_cast<int32_t>(unicode.size()), out.data(),
+                                                  static_cast<int32_t>(out.size()), &info, &status);
+  EXPECT_TRUE(U_SUCCESS(status) && (info.errors & ~fuzz::kIgnoredErrors) == 0);
+  out.resize(static_cast<std::size_t>(std::max(written, 0)));
+  return out;
+}
+
+// Varied ideographs, so that each costs several Punycode characters.
+std::string ideographs(std::size_t count) {
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) {
+    const char32_t c = 0x4E00 + static_cast<char32_t>((i * 7919) % 20000);
+    text += static_cast<char>(0xE0 | (c >> 12));
+    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return text;
+}
+
+// An "xn--" label of exactly `digits` Punycode characters: ideographs
+// after enough "a" to fill it.
+std::string xn_label_of(std::size_t digits) {
+  std::size_t most = 1;
+  while (encode_label(ideographs(most + 1)).size() - 4 <= digits) ++most;
+  for (std::size_t count = most; count + 20 > most; --count) {
+    for (std::size_t letters = 0; letters < 100; ++letters) {
+      const std::string label = encode_label(std::string(letters, 'a') + ideographs(count));
+      if (label.size() - 4 == digits) return label;
+      if (label.size() - 4 > digits) break;
+    }
+  }
+  ADD_FAILURE() << "no label of " << digits << " Punycode characters";
+  return {};
+}
+
+// ICU decodes at most 2000 Punycode characters; longer labels are decoded
+// and validated all the same.
+TEST(IdnaToAscii, XnLabelsDecodeWithoutALengthLimit) {
+  for (const std::size_t digits : {1999u, 2000u, 2001u, 2002u}) {
+    const std::string label = xn_label_of(digits);
+    ASSERT_EQ(label.size(), digits + 4);
+    EXPECT_EQ(to_ascii(label + ".com"), kTooLong) << digits;
+    EXPECT_EQ(to_ascii("A." + label), kTooLong) << digits;
+    // Decoded, it is a label of letters, which breaks the Bidi rule in a
+    // right-to-left name when it starts with a digit.
+    EXPECT_EQ(to_ascii("\u05D0." + label), kTooLong) << digits;
+    // Cut before its last digit, it no longer decodes to non-ASCII text.
+    std::string broken = label;
+    broken.back() = '-';
+    EXPECT_EQ(to_ascii(broken + ".com"), kFails) << digits;
+  }
+  const std::string typed = ideographs(900) + ".com";
+  const std::string encoded = encode_label(ideographs(900)) + ".com";
+  ASSERT_GT(encoded.size(), 2500u);
+  EXPECT_EQ(to_ascii(typed), kTooLong);
+  EXPECT_EQ(to_ascii(encoded), kTooLong);
+  const std::string digit_first = encode_label("1" + ideographs(900));
+  ASSERT_GT(digit_first.size(), 2004u);
+  EXPECT_EQ(to_ascii("a." + digit_first), kTooLong);
+  EXPECT_EQ(to_ascii("\u05D0." + digit_first), kFails) << "Bidi rule broken";
+  EXPECT_EQ(to_ascii("xn--" + repeat("a", 3000) + "-.com"), kFails) << "decodes to ASCII only";
+  EXPECT_EQ(to_ascii("xn--" + repeat("9", 3000) + ".com"), kFails) << "overflows";
+}
+
+TEST(Punycode, DecodesAsIcuDoes) {
+  std::u32string out;
+  ASSERT_TRUE(native::decode_punycode("bcher-kva", out));
+  EXPECT_EQ(out, U"b\u00FCcher");
+  ASSERT_TRUE(native::decode_punycode("wgv71a119e", out));
+  EXPECT_EQ(out, U"\u65E5\u672C\u8A9E");
+  ASSERT_TRUE(native::decode_punycode("abc-", out));
+  EXPECT_EQ(out, U"abc");
+  EXPECT_FALSE(native::decode_punycode("999999999999", out));
+  EXPECT_FALSE(native::decode_punycode("a\xC3\xA9-kva", out));
+  EXPECT_FALSE(native::decode_punycode("bcher-kv", out)) << "cut short";
+  EXPECT_FALSE(native::decode_punycode("bcher-kv_", out));
 }
 
 TEST(IdnaToAscii, OutputLongerThanTheFirstGuessIsComplete) {
   // Each "ü." of input becomes "xn--tda." of output: far more than twice.
-  const std::string name = repeat("\u00FC.", 400) + "com";
-  EXPECT_EQ(to_ascii(name), repeat("xn--tda.", 400) + "com");
+  const std::string name = repeat("\u00FC.", 31) + "com";
+  EXPECT_EQ(to_ascii(name), repeat("xn--tda.", 31) + "com");
 }
 
-TEST(IdnaToAscii, LongAsciiNameLeavesTheInlineBuffer) {
-  const std::string name = repeat("Ab.", 10000) + "com";
-  EXPECT_EQ(to_ascii(name), repeat("ab.", 10000) + "com");
-}
-
-TEST(IdnaToAscii, OwnedTextOverloadGivesTheSameResult) {
-  std::string out = "previous";
-  EXPECT_TRUE(native::idna_to_ascii("b\u00FCcher.example", out));
-  EXPECT_EQ(out, "xn--bcher-kva.example");
-  EXPECT_FALSE(native::idna_to_ascii("\xFF", out));
-}
-
-// One ICU call over the whole name, the reference for long names, which the
-// engine converts a run of labels at a time.
-std::optional<std::string> to_ascii_in_one_call(const std::string& name) {
-  UErrorCode status = U_ZERO_ERROR;
-  UIDNA* idna = uidna_openUTS46(UIDNA_NONTRANSITIONAL_TO_ASCII | UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ, &status);
-  std::string out(name.size() * 8 + 16, '\0');
-  UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-  const int32_t written = uidna_nameToASCII_UTF8(idna, name.data(), static_cast<int32_t>(name.size()), out.data(),
-                                                 static_cast<int32_t>(out.size()), &info, &status);
-  uidna_close(idna);
-  const uint32_t ignored = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
-                           UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
-  if (U_FAILURE(status) || (info.errors & ~ignored) != 0) return std::nullopt;
-  out.resize(static_cast<std::size_t>(written));
-  return out;
-}
-
+// Names beyond one run: the run-by-run conversion must give what one call
+// over the whole name gives.
 TEST(IdnaToAscii, LongNamesConvertAsInOneCall) {
   const std::string many = repeat("a.", 3000);
   const std::string hebrew = "\u05D0";
+  const std::string pad = repeat("\u00AD", 300);
   const struct {
     const char* what;
     std::string name;
-    bool converts;
   } cases[] = {
-      {"short non-ASCII labels", repeat("\u00E9.", 3000) + "com", true},
-      {"one long label of ignored characters", repeat("\u00AD", 5000) + ".com", true},
-      {"no U+002E at all", repeat("\u00E9\u3002", 3000) + "com", true},
-      {"empty labels at the run edges", "." + repeat("..\u00E9", 2000) + "..", true},
-      {"bad label far from the start", many + "\u0301x.com", false},
-      {"right-to-left first, rule broken at the end", hebrew + "." + many + "1a", false},
-      {"rule broken first, right-to-left at the end", "1a." + many + hebrew, false},
-      {"digit label in a left-to-right name", "1a." + many + "com", true},
-      {"right-to-left name keeping the rule", hebrew + "." + repeat(hebrew + ".", 3000) + "com", true},
+      {"short non-ASCII labels", repeat("\u00E9.", 3000) + "com"},
+      {"one long label of ignored characters", repeat("\u00AD", 5000) + ".com"},
+      {"padded labels that convert short", "b\u00FC" + pad + "cher." + pad + "example"},
+      {"no U+002E at all", repeat("\u00E9\u3002", 3000) + "com"},
+      {"empty labels at the run edges", "." + repeat("..\u00E9", 2000) + ".."},
+      {"bad label far from the start", many + "\u0301x.com"},
+      {"bad label after ideographic full stops", repeat("\u00E9\u3002", 3000) + "\u0301x"},
+      {"right-to-left first, rule broken at the end", hebrew + "." + many + "1a"},
+      {"rule broken first, right-to-left at the end", "1a." + many + hebrew},
+      {"right-to-left behind full-width full stops", "1a" + repeat("\uFF0Ea", 3000) + "\uFF61" + hebrew},
+      {"digit label in a left-to-right name", "1a." + many + "com"},
+      {"xn-- label of a right-to-left letter last", "1a." + many + "xn--4db"},
+      {"xn-- label of a right-to-left letter first", "xn--4db." + many + "1a"},
+      {"right-to-left letter beyond the first run", "1a." + many + "\u00E9." + many + "\u05D0"},
+      {"Arabic digit last", "1a." + many + "\u0660"},
+      {"right-to-left name keeping the rule", hebrew + "." + repeat(hebrew + ".", 3000) + "com"},
+      {"long ASCII label in a right-to-left name", hebrew + "." + repeat("a", 5000) + "1"},
+      {"long ASCII label breaking the rule", hebrew + "." + repeat("a", 5000) + "-"},
+      {"long ASCII label starting with a digit", hebrew + "." + "1" + repeat("a", 5000)},
+      {"long ASCII label, left-to-right name", "1" + repeat("a", 5000) + ".\u00FC"},
+      // Marks of classes 230 and 220 out of order, U+0345 among them, which
+      // the mapping turns into a letter, and a composition that the order
+      // decides.
+      {"marks out of order in a long label", "a\u0301\u0316" + pad + "\u0345\u0316\u0301e\u0316\u0301.com"},
+      {"marks out of order, many labels", repeat("o\u0308\u0323\u0301\u0316" + pad + ".", 3) + "com"},
+      {"marks out of order in labels that pass", repeat("a" + repeat("\u0301\u0316", 400) + ".", 30) + "com"},
+      {"marks out of order in a right-to-left name", "\u05D0\u05B8\u05B0\u05D1." + repeat("\u0301\u0316", 500)},
   };
   for (const auto& c : cases) {
-    ASSERT_GT(c.name.size(), 4096u) << c.what;
-    const auto reference = to_ascii_in_one_call(c.name);
-    EXPECT_EQ(reference.has_value(), c.converts) << c.what;
-    EXPECT_EQ(to_ascii(c.name), reference) << c.what;
+    ASSERT_GT(c.name.size(), 256u) << c.what;
+    EXPECT_EQ(to_ascii(c.name), to_ascii_in_one_call(c.name)) << c.what;
   }
+}
+
+// Runs split at every full stop the mapping makes; a stop just before,
+// at or after the run's edge must leave the same form.
+TEST(IdnaToAscii, FullStopsAtRunEdgesSplitAsU002E) {
+  for (const std::string stop : {".", "\u3002", "\uFF0E", "\uFF61"}) {
+    for (std::size_t filler = 240; filler < 262; ++filler) {
+      const std::string head = std::string(filler % 2, 'a') + repeat("\u00AD", filler / 2);
+      for (const std::string tail : {"b\u00FC", "\u05D0", "1a"}) {
+        const std::string name = "x" + head + stop + tail + stop + repeat("\u00AD", 200) + "\u00E9" + stop + "com";
+        EXPECT_EQ(to_ascii(name), to_ascii_in_one_call(name)) << filler << testing::PrintToString(name);
+      }
+    }
+  }
+}
+
+// The facts the shortcuts rely on, read from ICU's data.
+TEST(IdnaData, OnlyFourCharactersMapToAFullStop) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* mapping = icu::Normalizer2::getInstance(nullptr, "uts46", UNORM2_COMPOSE, status);
+  ASSERT_TRUE(U_SUCCESS(status));
+  std::vector<UChar32> stops;
+  for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    if (mapping->normalize(icu::UnicodeString(c), status).indexOf(u'.') >= 0) stops.push_back(c);
+  }
+  EXPECT_EQ(stops, (std::vector<UChar32>{0x2E, 0x3002, 0xFF0E, 0xFF61}));
+}
+
+TEST(IdnaData, NoCharacterBelowHebrewMapsToARightToLeftOneOrToAHyphen) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* mapping = icu::Normalizer2::getInstance(nullptr, "uts46", UNORM2_COMPOSE, status);
+  ASSERT_TRUE(U_SUCCESS(status));
+  std::vector<UChar32> found;
+  for (UChar32 c = 0; c < 0x0590; ++c) {
+    const icu::UnicodeString mapped = mapping->normalize(icu::UnicodeString(c), status);
+    for (int32_t i = 0; i < mapped.length(); i += U16_LENGTH(mapped.char32At(i))) {
+      const UCharDirection direction = u_charDirection(mapped.char32At(i));
+      if (direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC || direction == U_ARABIC_NUMBER ||
+          (mapped[i] == u'-' && c != u'-')) {
+        found.push_back(c);
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(found, std::vector<UChar32>{});
+}
+
+TEST(IdnaData, CombiningMarksMapToMarksOfTheirOwnClassButOne) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* mapping = icu::Normalizer2::getInstance(nullptr, "uts46", UNORM2_COMPOSE, status);
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+  ASSERT_TRUE(U_SUCCESS(status));
+  std::vector<UChar32> other_class;
+  for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
+    const uint8_t own = u_getCombiningClass(c);
+    if (own == 0 || (c >= 0xD800 && c <= 0xDFFF)) continue;
+    const icu::UnicodeString mapped = nfd->normalize(mapping->normalize(icu::UnicodeString(c), status), status);
+    for (int32_t i = 0; i < mapped.length(); i += U16_LENGTH(mapped.char32At(i))) {
+      if (u_getCombiningClass(mapped.char32At(i)) != own) {
+        other_class.push_back(c);
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(other_class, std::vector<UChar32>{0x0345});
+}
+
+TEST(IdnaData, CombiningMarksStayNonAsciiAndCompositionKeepsAQuarter) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* mapping = icu::Normalizer2::getInstance(nullptr, "uts46", UNORM2_COMPOSE, status);
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+  ASSERT_TRUE(U_SUCCESS(status));
+  std::vector<UChar32> lost;
+  int32_t longest = 0;
+  for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    longest = std::max(longest, nfd->normalize(icu::UnicodeString(c), status).countChar32());
+    if (u_getCombiningClass(c) == 0) continue;
+    const icu::UnicodeString mapped = mapping->normalize(icu::UnicodeString(c), status);
+    bool non_ascii = false;
+    for (int32_t i = 0; i < mapped.length(); ++i) non_ascii = non_ascii || mapped[i] >= 0x80;
+    if (!non_ascii) lost.push_back(c);
+  }
+  EXPECT_EQ(lost, std::vector<UChar32>{});
+  EXPECT_EQ(longest, 4);
 }
 
 }  // namespace

@@ -26,14 +26,14 @@ const std::vector<std::string> kMixedCaseNames = {
     "WWW.\u00FCber.CO.UK", "Caf\u00E9.Fr", "\u0301A.com", "A\u200DB.com", "\uFF21\uFF22.com",
     "A\u3002B\u00FC.Com", "XN--WGV71A119E.JP", "Xn--" + std::string(70, 'A') + ".com"};
 
-TEST(LetterCase, IcuConvertsANameAsItsLowerCasedForm) {
+TEST(LetterCase, ConversionGivesANameTheFormOfItsLowerCasedText) {
   for (const std::string& name : kMixedCaseNames) {
     native::TextBuffer as_typed;
     native::TextBuffer as_lowered;
-    const bool typed_ok = native::idna_to_ascii_icu(name, as_typed);
-    const bool lowered_ok = native::idna_to_ascii_icu(lower_ascii(name), as_lowered);
-    ASSERT_EQ(typed_ok, lowered_ok) << testing::PrintToString(name);
-    if (typed_ok) EXPECT_EQ(as_typed.view(), as_lowered.view()) << testing::PrintToString(name);
+    const native::AsciiForm typed = native::idna_to_ascii(name, as_typed);
+    const native::AsciiForm lowered = native::idna_to_ascii(lower_ascii(name), as_lowered);
+    ASSERT_EQ(typed.outcome, lowered.outcome) << testing::PrintToString(name);
+    EXPECT_EQ(typed.text, lowered.text) << testing::PrintToString(name);
   }
 }
 

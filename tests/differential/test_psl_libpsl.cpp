@@ -36,9 +36,8 @@ Implied implied_registrable_domain(std::string_view name) {
     const auto start = middle + kSubdomainMiddle.size();
     return {false, reason.substr(start, reason.find(kSubdomainEnd, start) - start)};
   }
-  std::string ascii;
-  native::idna_to_ascii(name, ascii);
-  return {false, ascii};
+  native::TextBuffer scratch;
+  return {false, std::string(native::idna_to_ascii(name, scratch).text)};
 }
 
 std::vector<std::string> read_rules(const char* path) {
@@ -53,9 +52,10 @@ std::vector<std::string> read_rules(const char* path) {
 }
 
 std::string to_ascii(std::string_view name) {
-  std::string ascii;
-  EXPECT_TRUE(native::idna_to_ascii(name, ascii)) << name;
-  return ascii;
+  native::TextBuffer scratch;
+  const native::AsciiForm ascii = native::idna_to_ascii(name, scratch);
+  EXPECT_EQ(ascii.outcome, native::Conversion::converted) << name;
+  return std::string(ascii.text);
 }
 
 // Every rule in its own form and, for an internationalised one, in "xn--" form;

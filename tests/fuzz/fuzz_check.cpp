@@ -1,13 +1,14 @@
 // libFuzzer target: any bytes through the check and the suffix lookup must
-// end in a well-formed result.
+// end in a well-formed result, and the check's conversion must be what one
+// ICU conversion of the whole name gives.
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
-#include "idna.h"
 #include "registry.h"
+#include "whole_name_reference.h"
 
 namespace {
 
@@ -53,24 +54,13 @@ constexpr std::array kIdnRules = {
     idn_rule("net", "", native::LengthBasis::unicode),
 };
 
-// The shortcut for names that convert to themselves must agree with ICU.
-void expect_same_conversion(std::string_view input) {
-  native::TextBuffer scratch;
-  native::TextBuffer by_icu;
-  const auto ascii = native::idna_to_ascii(input, scratch);
-  const bool icu_ok = native::idna_to_ascii_icu(input, by_icu);
-  if (ascii.has_value() != icu_ok || (icu_ok && *ascii != by_icu.view())) {
-    fail("conversion differs from ICU's", input);
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   expect_well_formed(native::Registry().check(input), input);
   expect_well_formed(native::check_domain(input, native::RuleList(kIdnRules)), input);
-  expect_same_conversion(input);
+  fuzz::expect_same_conversion(input);
   if (const TldRule* rule = native::Registry().tld_info(input); rule != nullptr && rule->tld.empty()) {
     fail("lookup found an entry without a key", input);
   }

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the check's libFuzzer target with ASan and UBSan (clang) and runs it
-# for a bounded time. Usage: tests/fuzz/run.sh [seconds]  (default 60).
+# Builds the check's libFuzzer targets with ASan and UBSan (clang) and runs
+# each for a bounded time: fuzz_check over any bytes, fuzz_long_names over
+# names built by repetition. Usage: tests/fuzz/run.sh [seconds]  (default 60
+# each).
 # Exits non-zero when the fuzzer finds a crash, a broken invariant, a leak or
 # a hang; the input that did it is left in the build folder.
 set -euo pipefail
@@ -18,13 +20,18 @@ cmake -S "$ROOT" -B "$build" -G Ninja \
   -DNATIVE_BUILD_PYTHON=OFF \
   "$PSL_CMAKE_ARG" \
   -DPython3_EXECUTABLE="$(pick_python)" >/dev/null
-cmake --build "$build" --target fuzz_check
+cmake --build "$build" --target fuzz_check fuzz_long_names
 
 # Seeds are copied so that what the fuzzer learns stays out of the checkout.
-corpus=$build/fuzz-corpus
-mkdir -p "$corpus" "$build/fuzz-artifacts"
-cp -n "$ROOT"/tests/fuzz/corpus/* "$corpus"/
+run_target() {
+  local target=$1 seeds=$2 max_len=$3
+  local corpus=$build/fuzz-corpus/$target
+  mkdir -p "$corpus" "$build/fuzz-artifacts"
+  cp -n "$ROOT"/tests/fuzz/"$seeds"/* "$corpus"/
+  "$build/tests/fuzz/$target" "$corpus" \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len="$max_len" \
+    -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$target-"
+}
 
-"$build/tests/fuzz/fuzz_check" "$corpus" \
-  -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=8192 \
-  -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/"
+run_target fuzz_check corpus 8192
+run_target fuzz_long_names corpus_long 256

@@ -2,6 +2,8 @@
 a result that keeps the invariants of a check, or in None from tld_info."""
 
 import json
+import os
+import platform
 import subprocess
 import sys
 
@@ -52,6 +54,14 @@ HUGE = [
     ("100,000 ideographs", '"\\u4e2d" * 100_000', INVALID_IDNA),
     ("100,000 combining marks", '"\\u0301" * 100_000', INVALID_IDNA),
     ("a letter with 100,000 combining marks", '"a" + "\\u0301" * 100_000 + ".com"', INVALID_IDNA),
+    # Shapes that once cost time quadratic in their length.
+    ("500 KB of labels behind ideographic full stops", '"\\u00e4\\u3002" * 100_000 + "com"', TOO_LONG),
+    ("500 KB of labels behind full-width full stops", '"\\u00e4\\uff0e" * 100_000 + "com"', TOO_LONG),
+    ("500 KB of labels behind halfwidth full stops", '"\\u00e4\\uff61" * 100_000 + "com"', TOO_LONG),
+    ("500 KB of combining marks of two classes", '"a" + "\\u0301\\u0316" * 125_000 + ".com"', INVALID_IDNA),
+    ("500 KB of labels of 998 combining marks of two classes", '("a" + "\\u0301\\u0316" * 499 + ".") * 250 + "com"', TOO_LONG),
+    ("5 MB of one character that maps to 18", '"\\ufdfa" * 1_700_000', INVALID_IDNA),
+    ("100 MB ASCII label beside a non-ASCII one", '"a" * 100_000_000 + ".\\u00e4"', TOO_LONG),
 ]
 
 CHILD = """
@@ -75,6 +85,39 @@ def test_huge_input_ends_with_its_first_failure(expression, reason):
     assert broken_invariant(status, reasons) is None
     assert reasons[0] == reason
     assert tld_info_missed
+
+
+# ICU's own length limits decide none of these: each label passes the
+# conversion, so the name fails on its length.
+LENGTH_LIMITS_OF_ICU = [
+    ("501 U+1F600", "\U0001f600" * 501 + ".com"),
+    ("501 U+20000", "\U00020000" * 501 + ".com"),
+    ("999 BMP letters and one astral one", "\u00e9" * 999 + "\U00020000.com"),
+    ("an xn-- label of more than 2000 characters", "xn--" + "".join(chr(0x4E00 + i * 7) for i in range(900)).encode("punycode").decode() + ".com"),
+    ("the same label typed in Unicode", "".join(chr(0x4E00 + i * 7) for i in range(900)) + ".com"),
+]
+
+
+@pytest.mark.parametrize("domain", [case[1] for case in LENGTH_LIMITS_OF_ICU], ids=[case[0] for case in LENGTH_LIMITS_OF_ICU])
+def test_icu_length_limits_decide_no_result(registry, domain):
+    result = registry.check(domain)
+    assert (result.status, result.reasons) == ("no", [TOO_LONG])
+
+
+@pytest.mark.skipif(platform.machine() != "x86_64", reason="needs a 64-bit host with memory to spare")
+@pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""), reason="too slow under ASan")
+@pytest.mark.skipif(
+    os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES") < 16 * 2**30, reason="needs 16 GiB of memory"
+)
+def test_a_label_beyond_what_one_icu_call_takes():
+    # 1.08 GB of soft hyphens, which the mapping removes: more UTF-16 units
+    # than ICU takes in one call, with a label of three letters left.
+    expression = '"example." + "\\u00ad" * 540_000_000 + "com"'
+    child = subprocess.run(
+        [sys.executable, "-c", CHILD, expression], capture_output=True, text=True, timeout=600, check=True
+    )
+    status, reasons, _ = json.loads(child.stdout)
+    assert (status, reasons[0]) == ("yes", "DNS syntax: ok")
 
 
 def test_suffix_lookup_trims_huge_white_space(registry):
