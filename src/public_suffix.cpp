@@ -2,15 +2,18 @@
 
 #include <cstdint>
 
-#include "generated_tables.h"
+#include "rule_table_data.h"
 #include "suffix_hash.h"
+#include "suffix_matcher_data.h"
 
 namespace native {
 namespace {
 
-using generated::kNoParent;
 using generated::kSuffixNodes;
-using generated::SuffixNode;
+
+static_assert(generated::kSuffixBucketCount == std::uint32_t{1} << generated::kSuffixBucketBits,
+              "one displacement per bucket");
+static_assert(generated::kTldRuleCount <= kNoRule, "every rule slot fits a node, kNoRule apart");
 
 // The node of `label` + "." + the parent's suffix, or nullptr. `state` is the
 // unfinished hash of that whole suffix.
@@ -27,13 +30,20 @@ const SuffixNode* find_node(std::uint64_t state, std::string_view label,
   return &node;
 }
 
+// The suffix is `length` bytes long, and `node` is its node when it has one.
+PublicSuffix answer(std::size_t length, const SuffixNode* node) noexcept {
+  const bool keyed = node != nullptr && node->rule != kNoRule;
+  return {length, keyed ? &generated::kRules[node->rule] : nullptr};
+}
+
 }  // namespace
 
-std::size_t public_suffix_length(std::string_view name) noexcept {
+PublicSuffix match_public_suffix(std::string_view name) noexcept {
   constexpr auto npos = std::string_view::npos;
   // Walk the labels from the right while the suffix so far is a node; every
   // rule that can match lies on that path.
   std::size_t best = 0;
+  const SuffixNode* best_node = nullptr;  // the node of the best suffix so far
   std::uint64_t state = generated::kSuffixSeed;
   std::uint32_t parent = kNoParent;
   std::size_t end = name.size();  // one past the label taken next
@@ -44,24 +54,30 @@ std::size_t public_suffix_length(std::string_view name) noexcept {
     const std::string_view label = name.substr(begin, end - begin);
     if (label.empty()) break;
     const std::size_t length = name.size() - begin;
-    if (parent == kNoParent || wildcard_pending) best = length;
     // Each label to the left of the last is hashed with its following ".".
     state = suffix_hash::extend(state, name.substr(begin, label.size() + (parent != kNoParent)));
 
     const SuffixNode* node = find_node(state, label, parent);
+    if (parent == kNoParent || wildcard_pending) {
+      best = length;
+      best_node = node;
+    }
     if (node == nullptr) break;
     // An exception prevails over every other rule; its suffix drops its
     // first label.
-    if ((node->flags & generated::kException) && parent != kNoParent) {
-      return name.size() - end - 1;
+    if ((node->flags & kException) && parent != kNoParent) {
+      return answer(name.size() - end - 1, &kSuffixNodes[parent]);
     }
-    if (node->flags & generated::kRule) best = length;
-    wildcard_pending = (node->flags & generated::kWildcard) != 0;
+    if (node->flags & kRule) {
+      best = length;
+      best_node = node;
+    }
+    wildcard_pending = (node->flags & kWildcard) != 0;
     if (dot == npos) break;
     parent = static_cast<std::uint32_t>(node - kSuffixNodes);
     end = dot;
   }
-  return best;
+  return answer(best, best_node);
 }
 
 }  // namespace native
