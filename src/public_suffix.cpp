@@ -58,17 +58,18 @@ PublicSuffix match_public_suffix(std::string_view name) noexcept {
     state = suffix_hash::extend(state, name.substr(begin, label.size() + (parent != kNoParent)));
 
     const SuffixNode* node = find_node(state, label, parent);
-    if (parent == kNoParent || wildcard_pending) {
-      best = length;
-      best_node = node;
+    // The last label is a suffix by default, and so is the label a wildcard takes.
+    const bool takes_label = parent == kNoParent || wildcard_pending;
+    if (node == nullptr) {
+      if (takes_label) return answer(length, nullptr);
+      break;
     }
-    if (node == nullptr) break;
     // An exception prevails over every other rule; its suffix drops its
     // first label.
     if ((node->flags & kException) && parent != kNoParent) {
       return answer(name.size() - end - 1, &kSuffixNodes[parent]);
     }
-    if (node->flags & kRule) {
+    if (takes_label || (node->flags & kRule)) {
       best = length;
       best_node = node;
     }
