@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <type_traits>
 
 #include "ascii.h"
 #include "checker.h"
@@ -170,6 +169,15 @@ CheckResult apply_rule(const Rule& rule, std::string_view label, std::string_vie
   return result;
 }
 
+// The rule of the suffix: the matcher has already found the built-in one.
+const TldRule* rule_of(const TldRuleTable&, const PublicSuffix& match, std::string_view) noexcept {
+  return match.rule;
+}
+
+const CustomRule* rule_of(const RuleList& rules, const PublicSuffix&, std::string_view suffix) noexcept {
+  return rules.find(suffix);
+}
+
 // Longer than every key of the table, so a longer text needs no look-up.
 constexpr std::size_t kLongestTldKey = 64;
 static_assert(generated::kLongestRuleKey <= kLongestTldKey, "a key longer than tld_info looks up");
@@ -237,11 +245,7 @@ CheckResult check_domain(std::string_view domain, const Rules& rules) {
         "'", ascii, "' is a subdomain of '", registrable, "' — retry with '", registrable, "'");
   }
 
-  // The matcher already names the built-in table's rule of the suffix.
-  const auto* rule = [&] {
-    if constexpr (std::is_same_v<Rules, TldRuleTable>) return match.rule;
-    else return rules.find(suffix);
-  }();
+  const auto* rule = rule_of(rules, match, suffix);
   if (rule == nullptr) return no_data(suffix);
   // The tests of the typed label are blind to the case of A-Z.
   return apply_rule(*rule, registrable_label(ascii, suffix), trimmed.substr(0, trimmed.find('.')));
