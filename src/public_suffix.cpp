@@ -30,10 +30,9 @@ const SuffixNode* find_node(std::uint64_t state, std::string_view label,
   return &node;
 }
 
-// The suffix is `length` bytes long, and `node` is its node when it has one.
-PublicSuffix answer(std::size_t length, const SuffixNode* node) noexcept {
-  const bool keyed = node != nullptr && node->rule != kNoRule;
-  return {length, keyed ? &generated::kRules[node->rule] : nullptr};
+// The suffix is `length` bytes long; `rule` is the rule slot of its node.
+PublicSuffix answer(std::size_t length, std::uint16_t rule) noexcept {
+  return {length, rule == kNoRule ? nullptr : &generated::kRules[rule]};
 }
 
 }  // namespace
@@ -43,7 +42,7 @@ PublicSuffix match_public_suffix(std::string_view name) noexcept {
   // Walk the labels from the right while the suffix so far is a node; every
   // rule that can match lies on that path.
   std::size_t best = 0;
-  const SuffixNode* best_node = nullptr;  // the node of the best suffix so far
+  std::uint16_t best_rule = kNoRule;  // the rule slot of the best suffix so far
   std::uint64_t state = generated::kSuffixSeed;
   std::uint32_t parent = kNoParent;
   std::size_t end = name.size();  // one past the label taken next
@@ -61,24 +60,24 @@ PublicSuffix match_public_suffix(std::string_view name) noexcept {
     // The last label is a suffix by default, and so is the label a wildcard takes.
     const bool takes_label = parent == kNoParent || wildcard_pending;
     if (node == nullptr) {
-      if (takes_label) return answer(length, nullptr);
+      if (takes_label) return answer(length, kNoRule);
       break;
     }
     // An exception prevails over every other rule; its suffix drops its
     // first label.
     if ((node->flags & kException) && parent != kNoParent) {
-      return answer(name.size() - end - 1, &kSuffixNodes[parent]);
+      return answer(name.size() - end - 1, kSuffixNodes[parent].rule);
     }
     if (takes_label || (node->flags & kRule)) {
       best = length;
-      best_node = node;
+      best_rule = node->rule;
     }
     wildcard_pending = (node->flags & kWildcard) != 0;
     if (dot == npos) break;
     parent = static_cast<std::uint32_t>(node - kSuffixNodes);
     end = dot;
   }
-  return answer(best, best_node);
+  return answer(best, best_rule);
 }
 
 }  // namespace native
