@@ -73,7 +73,7 @@ MASK64 = 0xFFFFFFFFFFFFFFFF
 
 # The search for a perfect hash: buckets of about this many keys, each tries
 # displacements up to the limit; the seeds tried start from FNV-1a's offset
-# basis (any constant would do; this one is well known to be well mixed).
+# basis (any constant would do).
 KEYS_PER_BUCKET = 4
 MAX_DISPLACEMENT = 1 << 20
 SEED_ATTEMPTS = 64
@@ -486,10 +486,12 @@ def emit_rule_table(entries, rule_hash, psl_digest):
         return "{%d,%d}" % pool.add(value)
 
     def text_list(items):
+        if not items:
+            return "{0,0}"
         if items not in list_index:
             list_index[items] = len(list_items)
             list_items.extend(items)
-        return "{%d,%d}" % (list_index[items] if items else 0, len(items))
+        return "{%d,%d}" % (list_index[items], len(items))
 
     def sources(pairs):
         pairs = tuple(sorted(pairs.items()))
