@@ -42,7 +42,7 @@ PublicSuffix match_public_suffix(std::string_view name) noexcept {
   // Walk the labels from the right while the suffix so far is a node; every
   // rule that can match lies on that path.
   std::size_t best = 0;
-  std::uint16_t best_rule = kNoRule;  // the rule slot of the best suffix so far
+  std::uint16_t best_rule = kNoRule;  // the rule slot of the best suffix's node
   std::uint64_t state = generated::kSuffixSeed;
   std::uint32_t parent = kNoParent;
   std::size_t end = name.size();  // one past the label taken next
@@ -53,22 +53,23 @@ PublicSuffix match_public_suffix(std::string_view name) noexcept {
     const std::string_view label = name.substr(begin, end - begin);
     if (label.empty()) break;
     const std::size_t length = name.size() - begin;
+    // The last label is a suffix by default, and so is the label a wildcard
+    // takes; its rule, if any, comes with its node below.
+    if (parent == kNoParent || wildcard_pending) {
+      best = length;
+      best_rule = kNoRule;
+    }
     // Each label to the left of the last is hashed with its following ".".
     state = suffix_hash::extend(state, name.substr(begin, label.size() + (parent != kNoParent)));
 
     const SuffixNode* node = find_node(state, label, parent);
-    // The last label is a suffix by default, and so is the label a wildcard takes.
-    const bool takes_label = parent == kNoParent || wildcard_pending;
-    if (node == nullptr) {
-      if (takes_label) return answer(length, kNoRule);
-      break;
-    }
+    if (node == nullptr) break;
     // An exception prevails over every other rule; its suffix drops its
     // first label.
     if ((node->flags & kException) && parent != kNoParent) {
       return answer(name.size() - end - 1, kSuffixNodes[parent].rule);
     }
-    if (takes_label || (node->flags & kRule)) {
+    if (best == length || (node->flags & kRule)) {
       best = length;
       best_rule = node->rule;
     }
