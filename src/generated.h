@@ -1,11 +1,12 @@
-// The static rule table: every suffix with a policy, as constant data.
+// The static rule table: every suffix with a policy, as constant data. This
+// interface is hand-written; the records behind it are tools/gen_rules.py's
+// rule_table_data.*, which only the engine sees.
 #pragma once
 
 #include <cstddef>
 #include <span>
 #include <string_view>
 
-#include "generated_size.h"  // written by tools/gen_rules.py: kTldRuleCount
 #include "types.h"
 
 namespace native {
@@ -14,7 +15,7 @@ namespace native {
 // generator computes; nothing about it is built at run time.
 class TldRuleTable {
  public:
-  static constexpr std::size_t size() noexcept { return kTldRuleCount; }
+  static std::size_t size() noexcept;
   // The rule whose key equals `key` byte for byte, or nullptr.
   const TldRule* find(std::string_view key) const noexcept;
   // Every stored entry once, in storage order.

@@ -2,15 +2,18 @@
 
 #include <cstdint>
 
-#include "generated_tables.h"
+#include "rule_table_data.h"
 #include "suffix_hash.h"
+#include "suffix_matcher_data.h"
 
 namespace native {
 namespace {
 
-using generated::kNoParent;
 using generated::kSuffixNodes;
-using generated::SuffixNode;
+
+static_assert(generated::kSuffixBucketCount == std::uint32_t{1} << generated::kSuffixBucketBits,
+              "one displacement per bucket");
+static_assert(generated::kTldRuleCount <= kNoRule, "every rule slot fits a node, kNoRule apart");
 
 // The node of `label` + "." + the parent's suffix, or nullptr. `state` is the
 // unfinished hash of that whole suffix.
@@ -27,13 +30,19 @@ const SuffixNode* find_node(std::uint64_t state, std::string_view label,
   return &node;
 }
 
+// The suffix is `length` bytes long; `rule` is the rule slot of its node.
+PublicSuffix answer(std::size_t length, std::uint16_t rule) noexcept {
+  return {length, rule == kNoRule ? nullptr : &generated::kRules[rule]};
+}
+
 }  // namespace
 
-std::size_t public_suffix_length(std::string_view name) noexcept {
+PublicSuffix match_public_suffix(std::string_view name) noexcept {
   constexpr auto npos = std::string_view::npos;
   // Walk the labels from the right while the suffix so far is a node; every
   // rule that can match lies on that path.
   std::size_t best = 0;
+  std::uint16_t best_rule = kNoRule;  // the rule slot of the best suffix's node
   std::uint64_t state = generated::kSuffixSeed;
   std::uint32_t parent = kNoParent;
   std::size_t end = name.size();  // one past the label taken next
@@ -44,7 +53,12 @@ std::size_t public_suffix_length(std::string_view name) noexcept {
     const std::string_view label = name.substr(begin, end - begin);
     if (label.empty()) break;
     const std::size_t length = name.size() - begin;
-    if (parent == kNoParent || wildcard_pending) best = length;
+    // The last label is a suffix by default, and so is the label a wildcard
+    // takes; its rule, if any, comes with its node below.
+    if (parent == kNoParent || wildcard_pending) {
+      best = length;
+      best_rule = kNoRule;
+    }
     // Each label to the left of the last is hashed with its following ".".
     state = suffix_hash::extend(state, name.substr(begin, label.size() + (parent != kNoParent)));
 
@@ -52,16 +66,19 @@ std::size_t public_suffix_length(std::string_view name) noexcept {
     if (node == nullptr) break;
     // An exception prevails over every other rule; its suffix drops its
     // first label.
-    if ((node->flags & generated::kException) && parent != kNoParent) {
-      return name.size() - end - 1;
+    if ((node->flags & kException) && parent != kNoParent) {
+      return answer(name.size() - end - 1, kSuffixNodes[parent].rule);
     }
-    if (node->flags & generated::kRule) best = length;
-    wildcard_pending = (node->flags & generated::kWildcard) != 0;
+    if (best == length || (node->flags & kRule)) {
+      best = length;
+      best_rule = node->rule;
+    }
+    wildcard_pending = (node->flags & kWildcard) != 0;
     if (dot == npos) break;
     parent = static_cast<std::uint32_t>(node - kSuffixNodes);
     end = dot;
   }
-  return best;
+  return answer(best, best_rule);
 }
 
 }  // namespace native

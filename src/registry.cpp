@@ -7,6 +7,7 @@
 #include "checker.h"
 #include "idna.h"
 #include "public_suffix.h"
+#include "rule_table_data.h"
 #include "text_buffer.h"
 #include "utf8.h"
 
@@ -98,48 +99,52 @@ CheckResult no_data(std::string_view suffix) {
   return single(CheckStatus::unknown, "No data available for TLD '", suffix, "'");
 }
 
-void add_closed_reason(ReasonList& reasons, const TldRule& rule);
-void add_restricted_reason(ReasonList& reasons, const TldRule& rule);
+template <class Rule>
+void add_closed_reason(ReasonList& reasons, const Rule& rule);
+template <class Rule>
+void add_restricted_reason(ReasonList& reasons, const Rule& rule);
 
 // The tests of rule R on a name that is one label under R's suffix.
-CheckStatus rule_verdict(const TldRule& rule, std::string_view label, std::string_view typed_first,
+template <class Rule>
+CheckStatus rule_verdict(const Rule& rule, std::string_view label, std::string_view typed_first,
                          ReasonList& reasons) {
-  const bool idn = rule.charset == Charset::idn;
+  const bool idn = rule.charset() == Charset::idn;
   if (idn) {
-    if (!rule.idn_chars.empty() && !idn_characters_allowed(typed_first, rule.idn_chars)) {
-      if (const auto c = first_disallowed_idn_char(typed_first, rule.idn_chars)) {
+    const std::string_view idn_chars = rule.idn_chars();
+    if (!idn_chars.empty() && !idn_characters_allowed(typed_first, idn_chars)) {
+      if (const auto c = first_disallowed_idn_char(typed_first, idn_chars)) {
         reasons.add("TLD rule: character '", Utf8Encoded(*c).view(), "' (U+", CodePointName(*c).view(),
-                     ") is not allowed under .", rule.tld, " (allowed IDN characters: ", rule.idn_chars,
+                     ") is not allowed under .", rule.tld(), " (allowed IDN characters: ", idn_chars,
                      ")");
         return CheckStatus::no;
       }
     }
   } else if (label.starts_with("xn--") || has_non_ascii(typed_first)) {
-    reasons.add("TLD rule: .", rule.tld, " does not support IDN (charset is ASCII only)");
+    reasons.add("TLD rule: .", rule.tld(), " does not support IDN (charset is ASCII only)");
     return CheckStatus::no;
   }
 
   const std::size_t length =
-      rule.length_basis == LengthBasis::ascii ? label.size() : count_chars(typed_first);
-  const Number min(rule.min_length);
-  const Number max(rule.max_length);
-  if (length < rule.min_length) {
+      rule.length_basis() == LengthBasis::ascii ? label.size() : count_chars(typed_first);
+  const Number min(rule.min_length());
+  const Number max(rule.max_length());
+  if (length < rule.min_length()) {
     reasons.add("TLD rule: label too short (min ", min.view(), ", got ", Number(length).view(),
-                 ") under .", rule.tld);
+                 ") under .", rule.tld());
     return CheckStatus::no;
   }
-  if (length > rule.max_length) {
+  if (length > rule.max_length()) {
     reasons.add("TLD rule: label too long (max ", max.view(), ", got ", Number(length).view(),
-                 ") under .", rule.tld);
+                 ") under .", rule.tld());
     return CheckStatus::no;
   }
 
-  if (is_banned_label(rule.banned, label)) {
-    reasons.add("TLD rule: label '", label, "' is banned under .", rule.tld);
+  if (is_banned_label(rule.banned(), label)) {
+    reasons.add("TLD rule: label '", label, "' is banned under .", rule.tld());
     return CheckStatus::no;
   }
 
-  switch (rule.registerable) {
+  switch (rule.registerable()) {
     case Registrability::restricted:
       add_restricted_reason(reasons, rule);
       return CheckStatus::restricted;
@@ -157,20 +162,31 @@ CheckStatus rule_verdict(const TldRule& rule, std::string_view label, std::strin
 }
 
 // One named result, so that it is built in place of the caller's.
-CheckResult apply_rule(const TldRule& rule, std::string_view label, std::string_view typed_first) {
+template <class Rule>
+CheckResult apply_rule(const Rule& rule, std::string_view label, std::string_view typed_first) {
   CheckResult result{CheckStatus::no, {}};
   result.status = rule_verdict(rule, label, typed_first, result.reasons);
   return result;
 }
 
+// The rule of the suffix: the matcher has already found the built-in one.
+const TldRule* rule_of(const TldRuleTable&, const PublicSuffix& match, std::string_view) noexcept {
+  return match.rule;
+}
+
+const CustomRule* rule_of(const RuleList& rules, const PublicSuffix&, std::string_view suffix) noexcept {
+  return rules.find(suffix);
+}
+
 // Longer than every key of the table, so a longer text needs no look-up.
 constexpr std::size_t kLongestTldKey = 64;
+static_assert(generated::kLongestRuleKey <= kLongestTldKey, "a key longer than tld_info looks up");
 
 }  // namespace
 
-const TldRule* RuleList::find(std::string_view key) const noexcept {
-  for (const TldRule& rule : rules_) {
-    if (rule.tld == key) return &rule;
+const CustomRule* RuleList::find(std::string_view key) const noexcept {
+  for (const CustomRule& rule : rules_) {
+    if (rule.tld() == key) return &rule;
   }
   return nullptr;
 }
@@ -199,7 +215,8 @@ CheckResult check_domain(std::string_view domain, const Rules& rules) {
   // The matcher is pure, so one answer serves both the suffix and the
   // registrable domain.
   const std::size_t name_length = ascii.size();
-  const std::size_t suffix_length = public_suffix_length(ascii);
+  const PublicSuffix match = match_public_suffix(ascii);
+  const std::size_t suffix_length = match.length;
   if (suffix_length == 0 || suffix_length > name_length) return no_data(last_label(ascii));
   const std::string_view suffix = ascii.substr(name_length - suffix_length);
   if (name_length < suffix_length + 2) {
@@ -213,7 +230,7 @@ CheckResult check_domain(std::string_view domain, const Rules& rules) {
         "'", ascii, "' is a subdomain of '", registrable, "' — retry with '", registrable, "'");
   }
 
-  const TldRule* rule = rules.find(suffix);
+  const auto* rule = rule_of(rules, match, suffix);
   if (rule == nullptr) return no_data(suffix);
   // The tests of the typed label are blind to the case of A-Z.
   return apply_rule(*rule, registrable_label(ascii, suffix), trimmed.substr(0, trimmed.find('.')));
@@ -255,17 +272,6 @@ std::optional<char32_t> first_disallowed_idn_char(std::string_view label,
   return std::nullopt;
 }
 
-bool is_banned_label(std::span<const std::string_view> banned, std::string_view label) noexcept {
-  for (const std::string_view entry : banned) {
-    if (entry.size() == label.size() &&
-        std::equal(entry.begin(), entry.end(), label.begin(),
-                   [](char a, char b) { return ascii_lower(a) == ascii_lower(b); })) {
-      return true;
-    }
-  }
-  return false;
-}
-
 namespace {
 
 std::string_view closed_sentence(std::optional<ClosedReason> reason) noexcept {
@@ -284,16 +290,18 @@ std::string_view closed_sentence(std::optional<ClosedReason> reason) noexcept {
   return kNotOpen;
 }
 
-void add_closed_reason(ReasonList& reasons, const TldRule& rule) {
-  if (rule.note) return reasons.add("TLD rule: ", *rule.note);
-  reasons.add("TLD rule: .", rule.tld, closed_sentence(rule.reason));
+template <class Rule>
+void add_closed_reason(ReasonList& reasons, const Rule& rule) {
+  if (const auto note = rule.note()) return reasons.add("TLD rule: ", *note);
+  reasons.add("TLD rule: .", rule.tld(), closed_sentence(rule.reason()));
 }
 
-void add_restricted_reason(ReasonList& reasons, const TldRule& rule) {
-  if (rule.note) return reasons.add("TLD rule: ", *rule.note);
-  const std::span<const std::string_view> restrictions = rule.restrictions;
-  if (restrictions.empty()) return reasons.add("TLD rule: .", rule.tld, " requires eligibility");
-  reasons.add("TLD rule: .", rule.tld, " requires eligibility (");
+template <class Rule>
+void add_restricted_reason(ReasonList& reasons, const Rule& rule) {
+  if (const auto note = rule.note()) return reasons.add("TLD rule: ", *note);
+  const auto restrictions = rule.restrictions();
+  if (restrictions.empty()) return reasons.add("TLD rule: .", rule.tld(), " requires eligibility");
+  reasons.add("TLD rule: .", rule.tld(), " requires eligibility (");
   for (std::size_t i = 0; i < restrictions.size(); ++i) {
     if (i > 0) reasons.extend_last(", ");
     reasons.extend_last(restrictions[i]);
@@ -303,18 +311,24 @@ void add_restricted_reason(ReasonList& reasons, const TldRule& rule) {
 
 }  // namespace
 
-std::string closed_reason(const TldRule& rule) {
+template <class Rule>
+std::string closed_reason(const Rule& rule) {
   ReasonList reasons;
   add_closed_reason(reasons, rule);
   return std::string(reasons.front());
 }
 
-std::string restricted_reason(const TldRule& rule) {
+template <class Rule>
+std::string restricted_reason(const Rule& rule) {
   ReasonList reasons;
   add_restricted_reason(reasons, rule);
   return std::string(reasons.front());
 }
 
+template std::string closed_reason(const TldRule&);
+template std::string closed_reason(const CustomRule&);
+template std::string restricted_reason(const TldRule&);
+template std::string restricted_reason(const CustomRule&);
 template CheckResult check_domain<TldRuleTable>(std::string_view, const TldRuleTable&);
 template CheckResult check_domain<RuleList>(std::string_view, const RuleList&);
 

@@ -1,8 +1,10 @@
 // The hash behind the generated perfect hash tables. tools/gen_rules.py
-// computes the same function; both must change together.
+// computes the same function with the same constants; the tables it writes
+// assert at build time that these constants are the ones it used.
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -10,10 +12,22 @@
 
 namespace native::suffix_hash {
 
-constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+// 2^64 divided by the golden ratio: odd, with its bits spread evenly.
+constexpr std::uint64_t kMixMultiplier = 0x9E3779B97F4A7C15u;
+// Moves the product's well-mixed high bits down to where the next chunk lands.
+constexpr int kMixRotation = 29;
+// The 64-bit finaliser of MurmurHash3: fold the halves, multiply, fold again.
+constexpr int kFinishFoldShift = 32;
+constexpr std::uint64_t kFinishMultiplier = 0xFF51AFD7ED558CCDu;
+constexpr int kFinishFinalShift = 29;
+// 2^32 divided by the golden ratio, for spreading a 32-bit value.
+constexpr std::uint32_t kSlotMultiplier = 0x9E3779B1u;
+// Bytes per chunk, and the bit at which the count of a last partial chunk goes.
+constexpr std::size_t kChunkBytes = 8;
+constexpr int kTailCountShift = 56;
 
 constexpr std::uint64_t mix(std::uint64_t state, std::uint64_t chunk) noexcept {
-  return std::rotl((state ^ chunk) * kMultiplier, 29);
+  return std::rotl((state ^ chunk) * kMixMultiplier, kMixRotation);
 }
 
 inline std::uint64_t load_little_endian(const char* bytes) noexcept {
@@ -29,11 +43,11 @@ inline std::uint64_t load_little_endian(const char* bytes) noexcept {
 // state of a suffix continues into the state of every longer one.
 inline std::uint64_t extend(std::uint64_t state, std::string_view segment) noexcept {
   std::size_t left = segment.size();
-  while (left >= 8) {
-    left -= 8;
+  while (left >= kChunkBytes) {
+    left -= kChunkBytes;
     state = mix(state, load_little_endian(segment.data() + left));
   }
-  std::uint64_t tail = static_cast<std::uint64_t>(left) << 56;
+  std::uint64_t tail = static_cast<std::uint64_t>(left) << kTailCountShift;
   for (std::size_t i = 0; i < left; ++i) {
     tail |= static_cast<std::uint64_t>(static_cast<unsigned char>(segment[i])) << (8 * i);
   }
@@ -42,17 +56,15 @@ inline std::uint64_t extend(std::uint64_t state, std::string_view segment) noexc
 
 // One more round, so the last chunk reaches every bit of the result.
 constexpr std::uint64_t finish(std::uint64_t state) noexcept {
-  state ^= state >> 32;
-  state *= 0xFF51AFD7ED558CCDu;
-  return state ^ (state >> 29);
+  state ^= state >> kFinishFoldShift;
+  state *= kFinishMultiplier;
+  return state ^ (state >> kFinishFinalShift);
 }
 
 // Maps a 32-bit value onto [0, bound) without a division.
 constexpr std::uint32_t reduce(std::uint32_t value, std::uint32_t bound) noexcept {
   return static_cast<std::uint32_t>((static_cast<std::uint64_t>(value) * bound) >> 32);
 }
-
-constexpr std::uint32_t kSlotMultiplier = 0x9E3779B1u;
 
 // The one slot a finished hash can occupy in a minimal perfect hash table of
 // `slot_count` slots: its top `bucket_bits` bits pick a bucket (there are

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "reason_list.h"
+#include "table_text.h"
 
 namespace native {
 
@@ -53,28 +54,105 @@ constexpr std::string_view name(Charset value) noexcept {
   return {};
 }
 
-// A field name and the address of the public document that backs its value.
-struct SourcePair {
-  std::string_view field;
-  std::string_view reference;
+// The constant policy of one suffix, a record of the static table only. Every
+// text and list is an offset into the generator's arrays, so records hold no
+// pointer; the accessors give the fields in their declared order. An absent
+// `reason` or `note` is nullopt, distinct from every value and from the empty
+// text.
+class TldRule {
+ public:
+  constexpr TldRule(TableText tld, Registrability registerable, std::optional<ClosedReason> reason,
+                    std::optional<TableText> note, TableRange restrictions, std::uint8_t min_length,
+                    std::uint8_t max_length, LengthBasis length_basis, TableRange banned, Charset charset,
+                    TableText idn_chars, TableRange sources) noexcept
+      : tld_(tld),
+        note_(note.value_or(TableText{0, 0})),
+        idn_chars_(idn_chars),
+        restrictions_(restrictions),
+        banned_(banned),
+        sources_(sources),
+        reason_(reason),
+        has_note_(note.has_value()),
+        registerable_(registerable),
+        min_length_(min_length),
+        max_length_(max_length),
+        length_basis_(length_basis),
+        charset_(charset) {}
+
+  std::string_view tld() const noexcept { return table_text(tld_); }
+  Registrability registerable() const noexcept { return registerable_; }
+  std::optional<ClosedReason> reason() const noexcept { return reason_; }
+  std::optional<std::string_view> note() const noexcept {
+    if (!has_note_) return std::nullopt;
+    return table_text(note_);
+  }
+  TextList restrictions() const noexcept { return list(restrictions_); }
+  std::uint8_t min_length() const noexcept { return min_length_; }
+  std::uint8_t max_length() const noexcept { return max_length_; }
+  LengthBasis length_basis() const noexcept { return length_basis_; }
+  TextList banned() const noexcept { return list(banned_); }
+  Charset charset() const noexcept { return charset_; }
+  std::string_view idn_chars() const noexcept { return table_text(idn_chars_); }
+  SourceList sources() const noexcept {
+    return {generated::kRuleSourcePairs + sources_.first, sources_.count};
+  }
+
+ private:
+  static TextList list(TableRange range) noexcept {
+    return {generated::kRuleListItems + range.first, range.count};
+  }
+
+  TableText tld_;
+  TableText note_;
+  TableText idn_chars_;
+  TableRange restrictions_;
+  TableRange banned_;
+  TableRange sources_;
+  std::optional<ClosedReason> reason_;
+  bool has_note_;
+  Registrability registerable_;
+  std::uint8_t min_length_;
+  std::uint8_t max_length_;
+  LengthBasis length_basis_;
+  Charset charset_;
 };
 
-// The constant policy of one suffix. Lives only in the static table; every text
-// and list points at constant data. An absent `reason` or `note` is nullopt,
-// which is distinct from every value and from the empty text.
-struct TldRule {
-  std::string_view tld;
-  Registrability registerable;
-  std::optional<ClosedReason> reason;
-  std::optional<std::string_view> note;
-  std::span<const std::string_view> restrictions;
-  std::uint8_t min_length;
-  std::uint8_t max_length;
-  LengthBasis length_basis;
-  std::span<const std::string_view> banned;
-  Charset charset;
-  std::string_view idn_chars;
-  std::span<const SourcePair> sources;
+// A rule written out in code rather than taken from the table, with the
+// accessors of TldRule; a check takes such rules through a RuleList.
+class CustomRule {
+ public:
+  struct Fields {
+    std::string_view tld;
+    Registrability registerable;
+    std::optional<ClosedReason> reason;
+    std::optional<std::string_view> note;
+    std::span<const std::string_view> restrictions;
+    std::uint8_t min_length;
+    std::uint8_t max_length;
+    LengthBasis length_basis;
+    std::span<const std::string_view> banned;
+    Charset charset;
+    std::string_view idn_chars;
+    std::span<const SourcePair> sources;
+  };
+
+  constexpr CustomRule(const Fields& fields) noexcept : fields_(fields) {}
+
+  constexpr std::string_view tld() const noexcept { return fields_.tld; }
+  constexpr Registrability registerable() const noexcept { return fields_.registerable; }
+  constexpr std::optional<ClosedReason> reason() const noexcept { return fields_.reason; }
+  constexpr std::optional<std::string_view> note() const noexcept { return fields_.note; }
+  constexpr std::span<const std::string_view> restrictions() const noexcept { return fields_.restrictions; }
+  constexpr std::uint8_t min_length() const noexcept { return fields_.min_length; }
+  constexpr std::uint8_t max_length() const noexcept { return fields_.max_length; }
+  constexpr LengthBasis length_basis() const noexcept { return fields_.length_basis; }
+  constexpr std::span<const std::string_view> banned() const noexcept { return fields_.banned; }
+  constexpr Charset charset() const noexcept { return fields_.charset; }
+  constexpr std::string_view idn_chars() const noexcept { return fields_.idn_chars; }
+  constexpr std::span<const SourcePair> sources() const noexcept { return fields_.sources; }
+
+ private:
+  Fields fields_;
 };
 
 // Owned, display-ready copy of one rule, every enumeration replaced by its name.
@@ -92,7 +170,9 @@ struct TldRuleSummary {
   std::string idn_chars;
   std::vector<std::pair<std::string, std::string>> sources;
 
-  static TldRuleSummary from(const TldRule& rule);
+  // For a TldRule or a CustomRule.
+  template <class Rule>
+  static TldRuleSummary from(const Rule& rule);
 };
 
 // Same numbers as Registrability for the three names they share.
@@ -112,5 +192,8 @@ struct CheckResult {
   CheckStatus status;
   ReasonList reasons;
 };
+
+extern template TldRuleSummary TldRuleSummary::from(const TldRule&);
+extern template TldRuleSummary TldRuleSummary::from(const CustomRule&);
 
 }  // namespace native

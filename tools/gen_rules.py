@@ -2,9 +2,13 @@
 """Generate the rule table and the suffix-matcher tables as constant C++ data.
 
 Inputs: the Public Suffix List, the brand TLD list and the policy rows.
-Outputs (in --out-dir): generated_tables.cpp and generated_size.h. Every
-output is written to a temporary file first and renamed into place only when
-all of them are complete, so a failed run leaves nothing half-written.
+Outputs (in --out-dir): rule_table_data.h/.cpp (the records of TLD_RULES, the
+texts and lists they index, the parameters of their perfect hash) and
+suffix_matcher_data.h/.cpp (the matcher's nodes and their perfect hash). The
+data holds offsets, never pointers, so the loader has nothing to write into
+it. Every output is written to a temporary file first and renamed into place
+only when all of them are complete, so a failed run leaves nothing
+half-written.
 """
 
 import argparse
@@ -40,18 +44,55 @@ ENUM_VALUES = {
 LIST_FIELDS = ("restrictions", "banned")
 LENGTH_FIELDS = ("min_length", "max_length")
 
-# Must match suffix_hash.h.
+# The hash of suffix_hash.h: a multiply-rotate round per 8-byte chunk (the
+# multiplier is 2^64 over the golden ratio), the bytes left over with their
+# count in the top byte, then MurmurHash3's 64-bit finaliser; a slot is picked
+# by multiplying with 2^32 over the golden ratio.
 MIX_MULTIPLIER = 0x9E3779B97F4A7C15
+MIX_ROTATION = 29
+FINISH_FOLD_SHIFT = 32
+FINISH_MULTIPLIER = 0xFF51AFD7ED558CCD
+FINISH_FINAL_SHIFT = 29
 SLOT_MULTIPLIER = 0x9E3779B1
+CHUNK_BYTES = 8
+TAIL_COUNT_SHIFT = 56
+# The same constants by their names in suffix_hash.h; the emitted tables
+# assert at build time that the two agree.
+HASH_CONSTANTS = {
+    "kMixMultiplier": MIX_MULTIPLIER,
+    "kMixRotation": MIX_ROTATION,
+    "kFinishFoldShift": FINISH_FOLD_SHIFT,
+    "kFinishMultiplier": FINISH_MULTIPLIER,
+    "kFinishFinalShift": FINISH_FINAL_SHIFT,
+    "kSlotMultiplier": SLOT_MULTIPLIER,
+    "kChunkBytes": CHUNK_BYTES,
+    "kTailCountShift": TAIL_COUNT_SHIFT,
+}
 MASK32 = 0xFFFFFFFF
 MASK64 = 0xFFFFFFFFFFFFFFFF
+
+# The search for a perfect hash: buckets of about this many keys, each tries
+# displacements up to the limit; the seeds tried start from FNV-1a's offset
+# basis (any constant would do).
 KEYS_PER_BUCKET = 4
 MAX_DISPLACEMENT = 1 << 20
+SEED_ATTEMPTS = 64
+SEED_START = 0xCBF29CE484222325
 
-# Matcher node flags; must match SuffixFlag in generated_tables.h.
+# Matcher node flags and the "no node"/"no rule" slots, checked against
+# suffix_node.h at build time like the hash constants.
 FLAG_RULE = 1
 FLAG_WILDCARD = 2
 FLAG_EXCEPTION = 4
+NO_PARENT = 0xFFFFFFFF
+NO_RULE = 0xFFFF
+NODE_CONSTANTS = {
+    "kRule": FLAG_RULE,
+    "kWildcard": FLAG_WILDCARD,
+    "kException": FLAG_EXCEPTION,
+    "kNoParent": NO_PARENT,
+    "kNoRule": NO_RULE,
+}
 
 ASCII_LABEL = re.compile(r"[a-z0-9-]{1,63}")
 
@@ -65,17 +106,17 @@ class InputError(Exception):
 
 def hash_mix(state, chunk):
     state = ((state ^ chunk) * MIX_MULTIPLIER) & MASK64
-    return ((state << 29) | (state >> 35)) & MASK64
+    return ((state << MIX_ROTATION) | (state >> (64 - MIX_ROTATION))) & MASK64
 
 
 def hash_extend(state, segment):
     """Feeds one segment in 8-byte chunks from its end, then the bytes left
     at its start with their count."""
     left = len(segment)
-    while left >= 8:
-        left -= 8
-        state = hash_mix(state, int.from_bytes(segment[left:left + 8], "little"))
-    return hash_mix(state, int.from_bytes(segment[:left], "little") | (left << 56))
+    while left >= CHUNK_BYTES:
+        left -= CHUNK_BYTES
+        state = hash_mix(state, int.from_bytes(segment[left:left + CHUNK_BYTES], "little"))
+    return hash_mix(state, int.from_bytes(segment[:left], "little") | (left << TAIL_COUNT_SHIFT))
 
 
 def suffix_segments(name):
@@ -86,9 +127,9 @@ def suffix_segments(name):
 
 
 def hash_finish(state):
-    state ^= state >> 32
-    state = (state * 0xFF51AFD7ED558CCD) & MASK64
-    return state ^ (state >> 29)
+    state ^= state >> FINISH_FOLD_SHIFT
+    state = (state * FINISH_MULTIPLIER) & MASK64
+    return state ^ (state >> FINISH_FINAL_SHIFT)
 
 
 def reduce(value, bound):
@@ -120,8 +161,8 @@ def build_perfect_hash(keys):
     count = len(keys)
     bucket_bits = bucket_bits_for(count)
     bucket_count = 1 << bucket_bits
-    for seed_index in range(64):
-        seed = hash_finish(0xCBF29CE484222325 + seed_index)
+    for seed_index in range(SEED_ATTEMPTS):
+        seed = hash_finish(SEED_START + seed_index)
         hashes = []
         for segments in keys:
             state = seed
@@ -350,16 +391,26 @@ def build_entries(rules, brands, policy_rows):
     return entries
 
 
-def build_suffix_nodes(rules):
-    """Matcher nodes keyed by suffix in ASCII form: every rule's name and every
-    shorter suffix of it, with the flags of the rules at that name."""
+def build_suffix_nodes(rules, keys):
+    """Matcher nodes keyed by suffix in ASCII form, each with the flags of
+    the rules at that name: every rule's name and every shorter suffix of it,
+    and every key of the rule table that a check can ask for (ASCII, no
+    wildcard), so that the node of a suffix leads to its rule. A node without
+    flags only continues the walk, so the extra keys change no match."""
     flag_of = {"normal": FLAG_RULE, "wildcard": FLAG_WILDCARD, "exception": FLAG_EXCEPTION}
     nodes = {}
-    for _, kind, name, _ in rules:
-        labels = [ascii_label(label) for label in name.split(".")]
+
+    def add_path(labels):
         for start in range(len(labels) - 1, -1, -1):
             nodes.setdefault(".".join(labels[start:]), 0)
+
+    for _, kind, name, _ in rules:
+        labels = [ascii_label(label) for label in name.split(".")]
+        add_path(labels)
         nodes[".".join(labels)] |= flag_of[kind]
+    for key in keys:
+        if key.isascii() and not key.startswith("*."):
+            add_path(key.split("."))
     return nodes
 
 
@@ -398,106 +449,183 @@ class TextPool:
         return "\n".join(out)
 
 
-def cpp_text(pool, text):
-    return "t(%d,%d)" % pool.add(text)
+def numbers(values, per_line=12):
+    return "\n".join(",".join("%du" % v for v in values[i:i + per_line]) + ","
+                     for i in range(0, len(values), per_line))
 
 
-def emit_tables(entries, nodes, rule_hash, node_hash):
-    _, rule_displacements, rule_slots = rule_hash
-    _, node_displacements, node_slots = node_hash
-    pool = TextPool()
+def agreement_checks(scope, constants):
+    """Build-time checks that the C++ side has the constants this generator
+    wrote the tables for."""
+    def literal(value):
+        return "%du" % value if value < 256 else "0x%Xu" % value
+
+    return ["static_assert(%s%s == %s, \"tools/gen_rules.py used another %s\");"
+            % (scope, name, literal(value), name) for name, value in constants.items()]
+
+
+GENERATED_NOTICE = "// Generated by tools/gen_rules.py; do not edit."
+
+
+def emit_rule_table(entries, rule_hash, psl_digest):
+    """(header, source) of the rule table: records in perfect-hash slot order,
+    each text an (offset, size) in one blob, each list a run of one array."""
+    seed, displacements, slots = rule_hash
     keys = list(entries)
     by_slot = [None] * len(keys)
-    for key, slot in zip(keys, rule_slots):
+    for key, slot in zip(keys, slots):
         by_slot[slot] = key
 
-    text_lists = []      # flattened list items
+    pool = TextPool()
+    list_items = []
     list_index = {}
+    source_pairs = []
+    source_index = {}
+
+    def text(value):
+        return "{%d,%d}" % pool.add(value)
 
     def text_list(items):
         if not items:
-            return "{}"
+            return "{0,0}"
         if items not in list_index:
-            list_index[items] = len(text_lists)
-            text_lists.extend(items)
-        return "std::span<const std::string_view>(kLists+%d,%d)" % (list_index[items], len(items))
-
-    source_pairs = []
-    source_index = {}
+            list_index[items] = len(list_items)
+            list_items.extend(items)
+        return "{%d,%d}" % (list_index[items], len(items))
 
     def sources(pairs):
         pairs = tuple(sorted(pairs.items()))
         if pairs not in source_index:
             source_index[pairs] = len(source_pairs)
             source_pairs.extend(pairs)
-        return "s(%d,%d)" % (source_index[pairs], len(pairs))
+        return "{%d,%d}" % (source_index[pairs], len(pairs))
 
     rule_lines = []
     for key in by_slot:
         fields = entries[key]["fields"]
         reason = "ClosedReason::" + fields["reason"] if fields["reason"] else "{}"
-        note = cpp_text(pool, fields["note"]) if fields["note"] is not None else "{}"
+        note = "TableText" + text(fields["note"]) if fields["note"] is not None else "{}"
         rule_lines.append("{%s,Registrability::%s,%s,%s,%s,%d,%d,LengthBasis::%s,%s,Charset::%s,%s,%s},"
-                          % (cpp_text(pool, key), fields["registerable"], reason, note,
+                          % (text(key), fields["registerable"], reason, note,
                              text_list(fields["restrictions"]), fields["min_length"],
                              fields["max_length"], fields["length_basis"],
                              text_list(fields["banned"]), fields["charset"],
-                             cpp_text(pool, fields["idn_chars"]) if fields["idn_chars"] else "{}",
-                             sources(entries[key]["sources"])))
+                             text(fields["idn_chars"]), sources(entries[key]["sources"])))
+    item_lines = ["%s," % text(item) for item in list_items]
+    pair_lines = ["{%s,%s}," % (text(field), text(reference)) for field, reference in source_pairs]
 
-    node_names = list(nodes)
-    node_slot = dict(zip(node_names, node_slots))
-    node_lines = [None] * len(node_names)
-    labels = TextPool()
-    for name, slot in node_slot.items():
-        label, _, parent = name.partition(".")
-        offset, length = labels.add(label)
-        parent_slot = node_slot[parent] if parent else 0xFFFFFFFF
-        node_lines[slot] = "{%d,%du,%d,%d}," % (offset, parent_slot, length, nodes[name])
-
-    list_lines = ["%s," % cpp_text(pool, item) for item in text_lists]
-    pair_lines = ["{%s,%s}," % (cpp_text(pool, field), cpp_text(pool, ref))
-                  for field, ref in source_pairs]
-
-    def numbers(values, per_line=12):
-        return "\n".join(",".join("%du" % v for v in values[i:i + per_line]) + ","
-                         for i in range(0, len(values), per_line))
-
-    return "\n".join([
-        "// Generated by tools/gen_rules.py; do not edit.",
-        '#include "generated_tables.h"',
+    header = "\n".join([
+        GENERATED_NOTICE,
+        "// The records of TLD_RULES and the parameters of their perfect hash.",
+        "#pragma once",
+        "",
+        "#include <cstddef>",
+        "#include <cstdint>",
+        "#include <string_view>",
+        "",
+        '#include "types.h"',
         "",
         "namespace native::generated {",
-        "namespace {",
         "",
-        "constexpr char kText[] =",
+        "inline constexpr std::size_t kTldRuleCount = %d;" % len(keys),
+        "// Bytes of the longest key.",
+        "inline constexpr std::size_t kLongestRuleKey = %d;" % max(len(key.encode("utf-8")) for key in keys),
+        "inline constexpr std::uint64_t kRuleSeed = 0x%016Xu;" % seed,
+        "inline constexpr int kRuleBucketBits = %d;" % (len(displacements).bit_length() - 1),
+        "inline constexpr std::uint32_t kRuleBucketCount = %d;" % len(displacements),
+        "// SHA-256 of the Public Suffix List the tables were generated from.",
+        'inline constexpr std::string_view kPslSha256 = "%s";' % psl_digest,
+        "",
+        "// In perfect-hash slot order.",
+        "extern const TldRule kRules[kTldRuleCount];",
+        "extern const std::uint32_t kRuleDisplacements[kRuleBucketCount];",
+        "",
+        "}  // namespace native::generated",
+        "",
+    ])
+    source = "\n".join([
+        GENERATED_NOTICE,
+        '#include "rule_table_data.h"',
+        "",
+        '#include "suffix_hash.h"',
+        "",
+        "namespace native::generated {",
+        "",
+        *agreement_checks("suffix_hash::", HASH_CONSTANTS),
+        "",
+        "constinit const char kRuleText[] =",
         pool.literal() + ";",
         "",
-        "constexpr std::string_view t(std::uint32_t offset, std::uint32_t length) {",
-        "  return {kText + offset, length};",
-        "}",
-        "",
-        "constexpr std::string_view kLists[] = {",
-        "\n".join(list_lines) if list_lines else "{},",
+        # An array may not be empty; a table without lists still gets one item.
+        "constinit const TableText kRuleListItems[] = {",
+        "\n".join(item_lines) if item_lines else "{0,0},",
         "};",
         "",
-        "constexpr SourcePair kSourcePairs[] = {",
+        "constinit const TableSourcePair kRuleSourcePairs[] = {",
         "\n".join(pair_lines),
         "};",
-        "",
-        "constexpr std::span<const SourcePair> s(std::uint32_t first, std::uint32_t count) {",
-        "  return {kSourcePairs + first, count};",
-        "}",
-        "",
-        "}  // namespace",
         "",
         "constinit const TldRule kRules[kTldRuleCount] = {",
         "\n".join(rule_lines),
         "};",
         "",
         "constinit const std::uint32_t kRuleDisplacements[kRuleBucketCount] = {",
-        numbers(rule_displacements),
+        numbers(displacements),
         "};",
+        "",
+        "}  // namespace native::generated",
+        "",
+    ])
+    return header, source
+
+
+def emit_suffix_matcher(nodes, node_hash, rule_slot):
+    """(header, source) of the matcher's nodes in perfect-hash slot order."""
+    seed, displacements, slots = node_hash
+    node_slot = dict(zip(nodes, slots))
+    node_lines = [None] * len(nodes)
+    labels = TextPool()
+    for name, slot in node_slot.items():
+        label, _, parent = name.partition(".")
+        offset, length = labels.add(label)
+        node_lines[slot] = "{%d,%du,%du,%d,%d}," % (
+            offset, node_slot[parent] if parent else NO_PARENT, rule_slot.get(name, NO_RULE),
+            length, nodes[name])
+
+    header = "\n".join([
+        GENERATED_NOTICE,
+        "// The suffix matcher's nodes and the parameters of their perfect hash.",
+        "#pragma once",
+        "",
+        "#include <cstdint>",
+        "",
+        '#include "suffix_node.h"',
+        "",
+        "namespace native::generated {",
+        "",
+        "inline constexpr std::uint64_t kSuffixSeed = 0x%016Xu;" % seed,
+        "inline constexpr std::uint32_t kSuffixNodeCount = %d;" % len(nodes),
+        "inline constexpr int kSuffixBucketBits = %d;" % (len(displacements).bit_length() - 1),
+        "inline constexpr std::uint32_t kSuffixBucketCount = %d;" % len(displacements),
+        "",
+        "extern const char kSuffixLabels[];",
+        "// In perfect-hash slot order.",
+        "extern const SuffixNode kSuffixNodes[kSuffixNodeCount];",
+        "extern const std::uint32_t kSuffixDisplacements[kSuffixBucketCount];",
+        "",
+        "}  // namespace native::generated",
+        "",
+    ])
+    source = "\n".join([
+        GENERATED_NOTICE,
+        '#include "suffix_matcher_data.h"',
+        "",
+        '#include "suffix_hash.h"',
+        "",
+        "namespace native::generated {",
+        "",
+        *agreement_checks("suffix_hash::", HASH_CONSTANTS),
+        *agreement_checks("", NODE_CONSTANTS),
         "",
         "constinit const char kSuffixLabels[] =",
         labels.literal() + ";",
@@ -507,42 +635,13 @@ def emit_tables(entries, nodes, rule_hash, node_hash):
         "};",
         "",
         "constinit const std::uint32_t kSuffixDisplacements[kSuffixBucketCount] = {",
-        numbers(node_displacements),
+        numbers(displacements),
         "};",
         "",
         "}  // namespace native::generated",
         "",
     ])
-
-
-def emit_size(entries, nodes, rule_hash, node_hash, psl_digest):
-    return "\n".join([
-        "// Generated by tools/gen_rules.py; do not edit.",
-        "#pragma once",
-        "",
-        "#include <cstddef>",
-        "#include <cstdint>",
-        "#include <string_view>",
-        "",
-        "namespace native {",
-        "",
-        "inline constexpr std::size_t kTldRuleCount = %d;" % len(entries),
-        "",
-        "namespace generated {",
-        "inline constexpr std::uint64_t kRuleSeed = 0x%016Xu;" % rule_hash[0],
-        "inline constexpr std::uint32_t kRuleBucketCount = %d;" % len(rule_hash[1]),
-        "inline constexpr int kRuleBucketBits = %d;" % (len(rule_hash[1]).bit_length() - 1),
-        "inline constexpr std::uint64_t kSuffixSeed = 0x%016Xu;" % node_hash[0],
-        "inline constexpr std::uint32_t kSuffixNodeCount = %d;" % len(nodes),
-        "inline constexpr std::uint32_t kSuffixBucketCount = %d;" % len(node_hash[1]),
-        "inline constexpr int kSuffixBucketBits = %d;" % (len(node_hash[1]).bit_length() - 1),
-        "// SHA-256 of the Public Suffix List the tables were generated from.",
-        'inline constexpr std::string_view kPslSha256 = "%s";' % psl_digest,
-        "}  // namespace generated",
-        "",
-        "}  // namespace native",
-        "",
-    ])
+    return header, source
 
 
 def write_all(out_dir, outputs):
@@ -573,14 +672,18 @@ def main(argv):
     try:
         rules = read_psl(args.psl)
         entries = build_entries(rules, read_brands(args.brands), read_policies(args.policies))
-        nodes = build_suffix_nodes(rules)
+        nodes = build_suffix_nodes(rules, entries)
         rule_hash = build_perfect_hash([[key.encode("utf-8")] for key in entries])
         node_hash = build_perfect_hash([suffix_segments(name.encode("ascii")) for name in nodes])
         with open(args.psl, "rb") as handle:
             digest = hashlib.sha256(handle.read()).hexdigest()
+        rule_table = emit_rule_table(entries, rule_hash, digest)
+        suffix_matcher = emit_suffix_matcher(nodes, node_hash, dict(zip(entries, rule_hash[2])))
         write_all(args.out_dir, {
-            "generated_tables.cpp": emit_tables(entries, nodes, rule_hash, node_hash),
-            "generated_size.h": emit_size(entries, nodes, rule_hash, node_hash, digest),
+            "rule_table_data.h": rule_table[0],
+            "rule_table_data.cpp": rule_table[1],
+            "suffix_matcher_data.h": suffix_matcher[0],
+            "suffix_matcher_data.cpp": suffix_matcher[1],
         })
     except (InputError, OSError, UnicodeError) as error:
         print("gen_rules.py: error: %s" % error, file=sys.stderr)

@@ -67,7 +67,7 @@ PyObject* rule_count(PyObject* self, PyObject*) {
 std::size_t count_registerable(Registrability value) {
   const auto rules = TLD_RULES.entries();
   return static_cast<std::size_t>(
-      std::count_if(rules.begin(), rules.end(), [value](const TldRule& rule) { return rule.registerable == value; }));
+      std::count_if(rules.begin(), rules.end(), [value](const TldRule& rule) { return rule.registerable() == value; }));
 }
 
 // Inserts key and value, both new references; `label` names the item in a failure.

@@ -16,13 +16,13 @@ using native::CheckStatus;
 using native::ClosedReason;
 using native::LengthBasis;
 using native::Registrability;
-using native::TldRule;
+using Fields = native::CustomRule::Fields;
 
 constexpr std::array<std::string_view, 2> kBanned = {"bad", "Worse"};
 constexpr std::array<std::string_view, 2> kRestrictions = {"resident", "company"};
 
-constexpr TldRule rule(std::string_view tld) {
-  return TldRule{.tld = tld,
+constexpr Fields rule(std::string_view tld) {
+  return Fields{.tld = tld,
                  .registerable = Registrability::yes,
                  .reason = std::nullopt,
                  .note = std::nullopt,
@@ -36,9 +36,9 @@ constexpr TldRule rule(std::string_view tld) {
                  .sources = {}};
 }
 
-constexpr TldRule idn_rule(std::string_view tld, std::string_view chars, LengthBasis basis,
+constexpr Fields idn_rule(std::string_view tld, std::string_view chars, LengthBasis basis,
                            std::uint8_t min, std::uint8_t max) {
-  TldRule r = rule(tld);
+  Fields r = rule(tld);
   r.charset = Charset::idn;
   r.idn_chars = chars;
   r.length_basis = basis;
@@ -47,27 +47,27 @@ constexpr TldRule idn_rule(std::string_view tld, std::string_view chars, LengthB
   return r;
 }
 
-constexpr TldRule with_banned(TldRule r) {
+constexpr Fields with_banned(Fields r) {
   r.banned = kBanned;
   return r;
 }
 
-constexpr TldRule closed(std::string_view tld, std::optional<ClosedReason> reason) {
-  TldRule r = rule(tld);
+constexpr Fields closed(std::string_view tld, std::optional<ClosedReason> reason) {
+  Fields r = rule(tld);
   r.registerable = Registrability::no;
   r.reason = reason;
   return r;
 }
 
-constexpr TldRule restricted(std::string_view tld) {
-  TldRule r = rule(tld);
+constexpr Fields restricted(std::string_view tld) {
+  Fields r = rule(tld);
   r.registerable = Registrability::restricted;
   r.restrictions = kRestrictions;
   return r;
 }
 
 // Suffixes of the Public Suffix List, so that the matcher names them.
-constexpr std::array kRules = {
+constexpr std::array<native::CustomRule, 7> kRules = {
     idn_rule("com", "\u00E4\u00F6\u00FC", LengthBasis::ascii, 1, 63),
     idn_rule("net", "", LengthBasis::unicode, 3, 5),
     idn_rule("org", "", LengthBasis::ascii, 1, 9),

@@ -51,8 +51,8 @@ TEST(LetterCase, CheckGivesTheSameResultForEitherCase) {
 
 // Rules of their own, since no built-in rule lets IDN characters through.
 TEST(LetterCase, TypedLabelTestsIgnoreCapitals) {
-  const native::TldRule rules[] = {
-      {.tld = "idn", .registerable = native::Registrability::yes, .reason = {}, .note = {},
+  const native::CustomRule rules[] = {
+      native::CustomRule::Fields{.tld = "idn", .registerable = native::Registrability::yes, .reason = {}, .note = {},
        .restrictions = {}, .min_length = 1, .max_length = 5,
        .length_basis = native::LengthBasis::unicode, .banned = {}, .charset = native::Charset::idn,
        .idn_chars = "\u00FC", .sources = {}},

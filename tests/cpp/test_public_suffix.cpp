@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <unicode/uidna.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "generated.h"
 #include "psl_file.h"
 #include "public_suffix.h"
 
@@ -148,6 +150,35 @@ TEST(PublicSuffix, AgreesWithThePlainAlgorithmOnEveryRule) {
   for (const std::string& name : names) {
     ASSERT_EQ(public_suffix_length(name), reference.suffix_length(name)) << name;
   }
+}
+
+// The rule the matcher gives with a suffix is the table's entry for exactly
+// that suffix, whether the suffix came from a rule, a wildcard, an exception
+// or the last label, and also for keys that are no rule of the list ("test").
+TEST(PublicSuffix, NamesTheTableEntryOfExactlyItsSuffix) {
+  std::vector<std::string> names = {"example.test", "zz", "example.zz", "a.b.ck", "www.ck", "a.www.ck",
+                                    "a.city.kawasaki.jp", "example.xn--fiq64b"};
+  for (const PslRule& rule : test_data::read_psl_file(NATIVE_PSL_FILE)) {
+    const std::string ascii = to_ascii(rule.name);
+    for (const char* prefix : {"", "a."}) names.push_back(prefix + ascii);
+  }
+  for (const TldRule& entry : TLD_RULES.entries()) {
+    const std::string_view key = entry.tld();
+    const bool ascii = std::all_of(key.begin(), key.end(), [](char c) { return (c & 0x80) == 0; });
+    // The matcher takes names a check has validated: ASCII, no "*".
+    if (ascii && !key.starts_with("*.")) names.push_back("a." + std::string(key));
+  }
+  int found = 0;
+  for (const std::string& name : names) {
+    const PublicSuffix match = match_public_suffix(name);
+    ASSERT_LE(match.length, name.size()) << name;
+    const std::string_view suffix = std::string_view(name).substr(name.size() - match.length);
+    ASSERT_EQ(match.rule, TLD_RULES.find(suffix)) << name;
+    found += match.rule != nullptr;
+  }
+  EXPECT_GT(found, 0);
+  EXPECT_EQ(match_public_suffix("example.test").rule, TLD_RULES.find("test"));
+  EXPECT_NE(match_public_suffix("example.test").rule, nullptr);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 
 using native::ClosedReason;
 using native::Registrability;
-using native::TldRule;
+using native::CustomRule;
 
 TEST(RegistrableLabel, IsTheDomainLessTheDotAndSuffixElseTheDomain) {
   struct Case {
@@ -76,10 +76,10 @@ constexpr std::array<std::string_view, 1> kOne = {"resident"};
 constexpr std::array<std::string_view, 1> kEmptyOne = {""};
 constexpr std::array<std::string_view, 2> kWithEmpty = {"", "company"};
 
-TldRule rule(Registrability registerable, std::optional<ClosedReason> reason,
-             std::optional<std::string_view> note,
-             std::span<const std::string_view> restrictions = {}) {
-  return TldRule{.tld = "mo.us",
+CustomRule rule(Registrability registerable, std::optional<ClosedReason> reason,
+                std::optional<std::string_view> note,
+                std::span<const std::string_view> restrictions = {}) {
+  return CustomRule::Fields{.tld = "mo.us",
                  .registerable = registerable,
                  .reason = reason,
                  .note = note,

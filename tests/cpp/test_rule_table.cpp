@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "generated.h"
+#include "rule_table_data.h"
 #include "psl_file.h"
 
 namespace native {
@@ -33,13 +34,13 @@ std::string iana_page(std::string_view tld) {
   return std::string(kIanaRootDb) + std::string(tld) + ".html";
 }
 
-std::vector<std::string> texts(std::span<const std::string_view> list) {
+std::vector<std::string> texts(const TextList& list) {
   return {list.begin(), list.end()};
 }
 
 Sources sources_of(const TldRule& rule) {
   Sources out;
-  for (const SourcePair& pair : rule.sources) out.emplace_back(pair.field, pair.reference);
+  for (const SourcePair pair : rule.sources()) out.emplace_back(pair.field, pair.reference);
   return out;
 }
 
@@ -67,17 +68,17 @@ void expect_policy(std::string_view key, const Policy& want) {
   SCOPED_TRACE(std::string(key));
   const TldRule* rule = TLD_RULES.find(key);
   ASSERT_NE(rule, nullptr);
-  EXPECT_EQ(rule->tld, key);
-  EXPECT_EQ(rule->registerable, want.registerable);
-  EXPECT_EQ(rule->reason, want.reason);
-  EXPECT_EQ(rule->note, want.note);
-  EXPECT_EQ(texts(rule->restrictions), want.restrictions);
-  EXPECT_EQ(rule->min_length, want.min_length);
-  EXPECT_EQ(rule->max_length, 63);
-  EXPECT_EQ(rule->length_basis, LengthBasis::ascii);
-  EXPECT_EQ(texts(rule->banned), want.banned);
-  EXPECT_EQ(rule->charset, Charset::ascii);
-  EXPECT_EQ(rule->idn_chars, "");
+  EXPECT_EQ(rule->tld(), key);
+  EXPECT_EQ(rule->registerable(), want.registerable);
+  EXPECT_EQ(rule->reason(), want.reason);
+  EXPECT_EQ(rule->note(), want.note);
+  EXPECT_EQ(texts(rule->restrictions()), want.restrictions);
+  EXPECT_EQ(rule->min_length(), want.min_length);
+  EXPECT_EQ(rule->max_length(), 63);
+  EXPECT_EQ(rule->length_basis(), LengthBasis::ascii);
+  EXPECT_EQ(texts(rule->banned()), want.banned);
+  EXPECT_EQ(rule->charset(), Charset::ascii);
+  EXPECT_EQ(rule->idn_chars(), "");
   EXPECT_EQ(sources_of(*rule), want.sources);
 }
 
@@ -180,30 +181,30 @@ TEST(RuleTable, EveryEntryKeepsTheRecordInvariants) {
       "max_length", "length_basis", "banned", "charset", "idn_chars", "sources"};
   ASSERT_EQ(TLD_RULES.entries().size(), TldRuleTable::size());
   for (const TldRule& rule : TLD_RULES.entries()) {
-    SCOPED_TRACE(std::string(rule.tld));
-    EXPECT_EQ(TLD_RULES.find(rule.tld), &rule);
-    EXPECT_FALSE(rule.tld.empty());
-    EXPECT_EQ(std::count_if(rule.tld.begin(), rule.tld.end(),
+    SCOPED_TRACE(std::string(rule.tld()));
+    EXPECT_EQ(TLD_RULES.find(rule.tld()), &rule);
+    EXPECT_FALSE(rule.tld().empty());
+    EXPECT_EQ(std::count_if(rule.tld().begin(), rule.tld().end(),
                             [](char c) { return c >= 'A' && c <= 'Z'; }),
               0);
-    ASSERT_FALSE(rule.sources.empty());
+    ASSERT_FALSE(rule.sources().empty());
     int registerable_pairs = 0;
-    for (std::size_t i = 0; i < rule.sources.size(); ++i) {
-      EXPECT_TRUE(fields.contains(rule.sources[i].field)) << rule.sources[i].field;
-      EXPECT_TRUE(rule.sources[i].reference.starts_with("https://"));
+    for (std::size_t i = 0; i < rule.sources().size(); ++i) {
+      EXPECT_TRUE(fields.contains(rule.sources()[i].field)) << rule.sources()[i].field;
+      EXPECT_TRUE(rule.sources()[i].reference.starts_with("https://"));
       if (i > 0) {
-        EXPECT_LT(rule.sources[i - 1].field, rule.sources[i].field);
+        EXPECT_LT(rule.sources()[i - 1].field, rule.sources()[i].field);
       }
-      registerable_pairs += rule.sources[i].field == "registerable";
+      registerable_pairs += rule.sources()[i].field == "registerable";
     }
     EXPECT_EQ(registerable_pairs, 1);
-    EXPECT_EQ(rule.reason.has_value(), rule.registerable == Registrability::no);
-    EXPECT_EQ(rule.note.has_value(), rule.registerable != Registrability::yes);
-    if (rule.note) {
-      EXPECT_FALSE(rule.note->empty());
+    EXPECT_EQ(rule.reason().has_value(), rule.registerable() == Registrability::no);
+    EXPECT_EQ(rule.note().has_value(), rule.registerable() != Registrability::yes);
+    if (rule.note()) {
+      EXPECT_FALSE(rule.note()->empty());
     }
-    EXPECT_LE(rule.min_length, rule.max_length);
-    EXPECT_EQ(rule.max_length, 63);
+    EXPECT_LE(rule.min_length(), rule.max_length());
+    EXPECT_EQ(rule.max_length(), 63);
   }
 }
 
@@ -240,19 +241,19 @@ TEST(RuleTable, KeySetIsTheIcannRulesTheBrandsAndTest) {
   std::set<std::string> special = {"test", "mo.us", "de", "co.uk", "sk"};
   special.insert(keys.brands.begin(), keys.brands.end());
   for (const TldRule& rule : TLD_RULES.entries()) {
-    if (special.contains(std::string(rule.tld))) continue;
-    if (is_us_state(rule.tld)) {
-      expect_policy(rule.tld, us_state_policy());
+    if (special.contains(std::string(rule.tld()))) continue;
+    if (is_us_state(rule.tld())) {
+      expect_policy(rule.tld(), us_state_policy());
       continue;
     }
-    const std::string_view tld = rule.tld.substr(rule.tld.rfind('.') + 1);
+    const std::string_view tld = rule.tld().substr(rule.tld().rfind('.') + 1);
     if (std::all_of(tld.begin(), tld.end(), [](char c) { return (c & 0x80) == 0; })) {
-      expect_policy(rule.tld, default_policy(tld));
+      expect_policy(rule.tld(), default_policy(tld));
     } else {
-      EXPECT_EQ(rule.registerable, Registrability::yes) << rule.tld;
-      ASSERT_EQ(rule.sources.size(), 1u) << rule.tld;
-      EXPECT_TRUE(rule.sources[0].reference.starts_with(std::string(kIanaRootDb) + "xn--"))
-          << rule.tld;
+      EXPECT_EQ(rule.registerable(), Registrability::yes) << rule.tld();
+      ASSERT_EQ(rule.sources().size(), 1u) << rule.tld();
+      EXPECT_TRUE(rule.sources()[0].reference.starts_with(std::string(kIanaRootDb) + "xn--"))
+          << rule.tld();
     }
   }
 }
@@ -270,9 +271,9 @@ TEST(RuleTable, CountsOfThePinnedSnapshot) {
   std::map<Registrability, int> by_registerable;
   int non_ascii = 0, wildcard = 0, exception = 0, ace = 0, without_parent = 0;
   for (const TldRule& rule : TLD_RULES.entries()) {
-    const std::string_view key = rule.tld;
+    const std::string_view key = rule.tld();
     ++by_labels[label_count(key)];
-    ++by_registerable[rule.registerable];
+    ++by_registerable[rule.registerable()];
     non_ascii += std::any_of(key.begin(), key.end(), [](char c) { return c & 0x80; });
     wildcard += key.starts_with("*.");
     ace += key.starts_with("xn--");
@@ -292,11 +293,11 @@ TEST(RuleTable, CountsOfThePinnedSnapshot) {
                                                             {Registrability::no, 371},
                                                             {Registrability::restricted, 1}}));
   EXPECT_EQ(std::count_if(TLD_RULES.entries().begin(), TLD_RULES.entries().end(),
-                          [](const TldRule& rule) { return is_us_state(rule.tld); }),
+                          [](const TldRule& rule) { return is_us_state(rule.tld()); }),
             55);
   std::set<std::string_view> references;
   for (const TldRule& rule : TLD_RULES.entries()) {
-    for (const SourcePair& pair : rule.sources) references.insert(pair.reference);
+    for (const SourcePair& pair : rule.sources()) references.insert(pair.reference);
   }
   EXPECT_EQ(references.size(), 1097u);
 }
@@ -305,8 +306,8 @@ TEST(RuleTable, OnlyCoUkCitesMoreThanOnePage) {
   std::vector<std::string_view> citing_several;
   for (const TldRule& rule : TLD_RULES.entries()) {
     std::set<std::string_view> pages;
-    for (const SourcePair& pair : rule.sources) pages.insert(pair.reference);
-    if (pages.size() > 1) citing_several.push_back(rule.tld);
+    for (const SourcePair& pair : rule.sources()) pages.insert(pair.reference);
+    if (pages.size() > 1) citing_several.push_back(rule.tld());
   }
   EXPECT_THAT(citing_several, testing::ElementsAre("co.uk"));
 }

@@ -50,10 +50,10 @@ TEST(TldInfo, TrimsWhiteSpaceDropsLeadingDotsAndFoldsAsciiCase) {
        }) {
     const native::TldRule* rule = lookup(c.typed);
     if (c.key == nullptr) {
-      EXPECT_EQ(rule, nullptr) << testing::PrintToString(c.typed) << " found " << rule->tld;
+      EXPECT_EQ(rule, nullptr) << testing::PrintToString(c.typed) << " found " << rule->tld();
     } else {
       ASSERT_NE(rule, nullptr) << testing::PrintToString(c.typed);
-      EXPECT_EQ(rule->tld, c.key);
+      EXPECT_EQ(rule->tld(), c.key);
     }
   }
 }
@@ -63,17 +63,17 @@ TEST(TldInfo, BrandSuffixesHeldTwiceFindTheirOwnRule) {
   const native::TldRule* ascii = lookup("XN--FIQ64B");
   ASSERT_NE(unicode, nullptr);
   ASSERT_NE(ascii, nullptr);
-  EXPECT_EQ(unicode->registerable, Registrability::yes);
-  EXPECT_EQ(ascii->registerable, Registrability::no);
+  EXPECT_EQ(unicode->registerable(), Registrability::yes);
+  EXPECT_EQ(ascii->registerable(), Registrability::no);
 }
 
 TEST(TldInfo, FindsEveryEntryByItsKeyInAnyAsciiCase) {
   for (const native::TldRule& entry : native::TLD_RULES.entries()) {
-    std::string upper(entry.tld);
+    std::string upper(entry.tld());
     for (char& c : upper) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     }
-    EXPECT_EQ(lookup(entry.tld), &entry) << entry.tld;
+    EXPECT_EQ(lookup(entry.tld()), &entry) << entry.tld();
     EXPECT_EQ(lookup(upper), &entry) << upper;
   }
 }

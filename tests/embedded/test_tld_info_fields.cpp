@@ -16,12 +16,12 @@ std::string attribute(PyObject* object, const char* name) {
 constexpr SourcePair kUnorderedSources[] = {{"note", "first"}, {"charset", "c"}, {"Zed", "z"}, {"note", "second"}};
 constexpr std::string_view kBanned[] = {"www"};
 
-constexpr TldRule kUnusualRule{"example", Registrability::yes, std::nullopt, "", {}, 200, 255,
-                               LengthBasis::unicode, kBanned, Charset::idn, "\u00e9\u00e8", kUnorderedSources};
-constexpr TldRule kBareRule{"x", Registrability::no, ClosedReason::retired, std::nullopt, {}, 1, 63,
-                            LengthBasis::ascii, {}, Charset::ascii, "", {}};
+constexpr CustomRule kUnusualRule{{"example", Registrability::yes, std::nullopt, "", {}, 200, 255,
+                                  LengthBasis::unicode, kBanned, Charset::idn, "\u00e9\u00e8", kUnorderedSources}};
+constexpr CustomRule kBareRule{{"x", Registrability::no, ClosedReason::retired, std::nullopt, {}, 1, 63,
+                               LengthBasis::ascii, {}, Charset::ascii, "", {}}};
 
-Ref info_of(const TldRule& rule) { return Ref(new_tld_info(TldRuleSummary::from(rule))); }
+Ref info_of(const CustomRule& rule) { return Ref(new_tld_info(TldRuleSummary::from(rule))); }
 
 TEST(TldInfoFields, UnusualRuleReadsBackAsStored) {
   Ref info = info_of(kUnusualRule);

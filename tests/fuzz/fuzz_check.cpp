@@ -34,8 +34,8 @@ void expect_well_formed(const CheckResult& result, std::string_view input) {
 }
 
 // The built-in table has no internationalised rule; these reach those paths.
-constexpr TldRule idn_rule(std::string_view tld, std::string_view chars, native::LengthBasis basis) {
-  return TldRule{.tld = tld,
+constexpr native::CustomRule idn_rule(std::string_view tld, std::string_view chars, native::LengthBasis basis) {
+  return native::CustomRule::Fields{.tld = tld,
                  .registerable = native::Registrability::yes,
                  .reason = std::nullopt,
                  .note = std::nullopt,
@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   expect_well_formed(native::Registry().check(input), input);
   expect_well_formed(native::check_domain(input, native::RuleList(kIdnRules)), input);
   fuzz::expect_same_conversion(input);
-  if (const TldRule* rule = native::Registry().tld_info(input); rule != nullptr && rule->tld.empty()) {
+  if (const TldRule* rule = native::Registry().tld_info(input); rule != nullptr && rule->tld().empty()) {
     fail("lookup found an entry without a key", input);
   }
   return 0;

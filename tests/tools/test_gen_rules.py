@@ -47,12 +47,19 @@ class GeneratorTest(unittest.TestCase):
         self.assertIn(message, result.stderr)
         self.assertFalse(out.exists() and any(out.iterdir()), "partial output left behind")
 
-    def test_well_formed_inputs_generate_both_files(self):
+    def test_well_formed_inputs_generate_every_file(self):
         result, out = self.run_generator()
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(sorted(os.listdir(out)), ["generated_size.h", "generated_tables.cpp"])
+        self.assertEqual(sorted(os.listdir(out)), ["rule_table_data.cpp", "rule_table_data.h",
+                                                   "suffix_matcher_data.cpp", "suffix_matcher_data.h"])
         # com, co.uk, *.ck, www.ck, рф, then the brands aaa and xn--fiq64b, then test.
-        self.assertIn("kTldRuleCount = 8;", (out / "generated_size.h").read_text())
+        self.assertIn("kTldRuleCount = 8;", (out / "rule_table_data.h").read_text())
+
+    def test_longest_key_is_counted_in_bytes(self):
+        # "пример.рф": 9 characters, 17 bytes of UTF-8.
+        result, out = self.run_generator(psl=PSL.replace("рф\n", "рф\nпример.рф\n"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("kLongestRuleKey = 17;", (out / "rule_table_data.h").read_text())
 
     def test_unparseable_rules(self):
         for rule in ("a.*.b", "!*.ck", "foo..bar", ".com", "Com", "!com", "a_b.com",
