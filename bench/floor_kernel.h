@@ -9,16 +9,18 @@
 
 namespace native::bench {
 
-// Room for the lower-cased name: a longer one is refused before it is copied.
-inline constexpr std::size_t kFloorNameCapacity = 253;
+// Room for the longest name a check accepts, rounded up to whole words: the
+// pass stores a word at a time.
+inline constexpr std::size_t kFloorNameCapacity = 256;
 
 struct FloorAnswer {
   bool valid;                 // ASCII, DNS syntax obeyed
   std::size_t suffix_length;  // the matcher's answer, when valid
-  std::size_t dots;           // dots between the labels
+  std::size_t dots;           // dots between the labels, as far as the pass got
 };
 
-// `lowered` has room for kFloorNameCapacity bytes.
+// `lowered` has room for kFloorNameCapacity bytes and receives the trimmed
+// name in lower case.
 FloorAnswer floor_check(std::string_view name, char* lowered) noexcept;
 
 }  // namespace native::bench
