@@ -26,8 +26,7 @@ struct ClassDeclaration {
   std::string_view name() const noexcept;
 };
 
-// The class object, made on first need; null with RuntimeError set when
-// CPython cannot create it.
+// class_object() when the cell is still empty.
 PyTypeObject* make_class_object(const ClassDeclaration& declaration);
 
 // The class object, created on first need; null with RuntimeError set when
