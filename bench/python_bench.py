@@ -9,8 +9,11 @@ per call.
 """
 
 import argparse
+import ctypes.util
 import json
+import os
 import platform
+import resource
 import statistics
 import subprocess
 import sys
@@ -106,6 +109,31 @@ def import_ms(runs, preload=""):
     return statistics.median(samples) / 1e6
 
 
+# The same libraries as sonames for the dynamic loader, preloaded into whole
+# interpreter processes.
+PRELOAD_LIBRARIES = " ".join(ctypes.util.find_library(name) for name in ("icuuc", "stdc++"))
+
+
+def child_cpu_ns():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return (usage.ru_utime + usage.ru_stime) * 1e9
+
+
+def process_ms(runs):
+    """Median CPU time of a whole interpreter process that runs `pass`, and of
+    one that imports the module, both with ICU and the C++ runtime preloaded:
+    the difference is the module's own share of an import. The two take turns."""
+    env = dict(os.environ, LD_PRELOAD=PRELOAD_LIBRARIES)
+    codes = {"pass": "pass", "import": "import _native"}
+    samples = {key: [] for key in codes}
+    for _ in range(runs):
+        for key, code in codes.items():
+            before = child_cpu_ns()
+            subprocess.run([sys.executable, "-c", code], check=True, env=env)
+            samples[key].append(child_cpu_ns() - before)
+    return {key: statistics.median(times) / 1e6 for key, times in samples.items()}
+
+
 def measure(psl_file, repeat):
     registry = _native.Registry()
     timings = Interleaved()
@@ -147,6 +175,7 @@ def measure(psl_file, repeat):
             figures[key] = ns
     figures["import_ms"] = import_ms(runs=4 * repeat)
     figures["import_ms_dependencies_loaded"] = import_ms(runs=4 * repeat, preload=PRELOAD_DEPENDENCIES)
+    figures["process_ms"] = process_ms(runs=4 * repeat)
     return figures
 
 
@@ -163,6 +192,9 @@ def print_figures(figures):
     print(f"  import _native:      {figures['import_ms']:9.3f} ms")
     print(f"    with ICU and the C++ runtime already loaded: "
           f"{figures['import_ms_dependencies_loaded']:.3f} ms")
+    start = figures["process_ms"]
+    print(f"  python -c pass, ICU and the C++ runtime preloaded: {start['pass']:.3f} ms")
+    print(f"  python -c 'import _native', the same:             {start['import']:.3f} ms")
 
 
 def main():

@@ -1,9 +1,11 @@
 """Turns one run's figures into the goal ratios, as Markdown tables.
 
     python bench/report.py --cpp native_bench.json [--python python_bench.json]
+                           [--relocations N]
 
 The C++ figures are Google Benchmark's JSON with median aggregates; the Python
-ones are what bench/python_bench.py writes. Exits 1 when a goal is missed.
+ones are what bench/python_bench.py writes; N is the number of relocations in
+the module's shared object. Exits 1 when a goal is missed.
 """
 
 import argparse
@@ -94,13 +96,21 @@ def report_cpp(cpp, goals):
         print(f"| `{name}` | {whole:.1f} | {cpp[f'icu_to_ascii/{name}']:.1f} | {conversion:.1f} "
               f"| {result:.1f} | {whole - conversion - result:.1f} |")
 
+    table("A check against the floor kernel (one pass, then the matcher), median ns",
+          ("name", "check", "floor", "check / floor"))
+    for name in ASCII_NAMES:
+        whole, floor = cpp[f"check/{name}"], cpp[f"floor/{name}"]
+        print(f"| `{name}` | {whole:.1f} | {floor:.1f} | {whole / floor:.2f}x |")
+
     table("Engine goals", ("goal", "figure", "limit", "verdict"))
     for name in ASCII_NAMES:
         ratio = cpp[f"check/{name}"] / cpp[f"icu_to_ascii/{name}"]
-        goals.row(f"check / ICU call, `{name}`", f"{ratio:.2f}x", "<= 2.5x", ratio <= 2.5)
+        goals.row(f"check / ICU call, `{name}`", f"{ratio:.2f}x", "<= 1.6x", ratio <= 1.6)
     for name in IDN_NAMES:
         ratio = cpp[f"check/{name}"] / cpp[f"icu_to_ascii/{name}"]
-        goals.row(f"check / ICU call, `{name}`", f"{ratio:.2f}x", "<= 1.3x", ratio <= 1.3)
+        goals.row(f"check / ICU call, `{name}`", f"{ratio:.2f}x", "<= 1.10x", ratio <= 1.10)
+    ratio = cpp["check/example.com"] / cpp["floor/example.com"]
+    goals.row("check / floor kernel, `example.com`", f"{ratio:.2f}x", "<= 2x", ratio <= 2)
     for name in MATCHER_NAMES:
         ratio = cpp[f"psl_registrable_domain/{name}"] / cpp[f"public_suffix_length/{name}"]
         goals.row(f"libpsl / matcher, `{name}`", f"{ratio:.1f}x faster", ">= 5x", ratio >= 5)
@@ -124,24 +134,36 @@ def report_python(cpp, python, goals):
     print(f"| `import _native` | {python['import_ms'] * 1e6:.0f} |")
     print(f"| `import _native`, ICU and the C++ runtime already loaded | "
           f"{python['import_ms_dependencies_loaded'] * 1e6:.0f} |")
+    start = python["process_ms"]
+    print(f"| process `python -c pass`, ICU and the C++ runtime preloaded | {start['pass'] * 1e6:.0f} |")
+    print(f"| process `python -c 'import _native'`, the same preloaded | {start['import'] * 1e6:.0f} |")
 
     table("Python goals", ("goal", "figure", "limit", "verdict"))
     for name, ns in python["check"].items():
         overhead = ns - cpp[f"check/{name}"]
-        goals.row(f"`r.check({name!r})` over the engine's check", f"{overhead:+.1f} ns", "<= 150 ns",
-                  overhead <= 150)
+        goals.row(f"`r.check({name!r})` over the engine's check", f"{overhead:+.1f} ns", "<= +60 ns",
+                  overhead <= 60)
     mix = python["mix"]
     peer = mix["tldextract_idna"] / mix["native_check"]
     goals.row("tldextract + idna.encode / r.check, mix", f"{peer:.1f}x", ">= 30x", peer >= 30)
     peer = mix["publicsuffixlist_privatesuffix"] / mix["native_check"]
     goals.row("publicsuffixlist privatesuffix / r.check, mix", f"{peer:.2f}x", "> 1x", peer > 1)
     goals.row("`import _native`", f"{python['import_ms']:.3f} ms", "< 1 ms", python["import_ms"] < 1)
+    own = start["import"] - start["pass"]
+    goals.row("`import _native` over `python -c pass`, ICU and the C++ runtime preloaded in both",
+              f"{own:+.3f} ms", "<= +0.3 ms", own <= 0.3)
+
+
+def report_module(relocations, goals):
+    table("Shared object", ("goal", "figure", "limit", "verdict"))
+    goals.row("relocations in the module (`readelf -r`)", f"{relocations:,}", "< 1,000", relocations < 1000)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--cpp", required=True, help="Google Benchmark JSON of native_bench")
     parser.add_argument("--python", help="JSON written by bench/python_bench.py")
+    parser.add_argument("--relocations", type=int, help="relocations in the module's shared object")
     args = parser.parse_args()
     cpp = load_medians(args.cpp)
     goals = Goals()
@@ -150,6 +172,8 @@ def main():
     if args.python:
         with open(args.python, encoding="utf-8") as source:
             report_python(cpp, json.load(source), goals)
+    if args.relocations is not None:
+        report_module(args.relocations, goals)
     print()
     if goals.missed:
         print("goals missed: " + "; ".join(goals.missed))

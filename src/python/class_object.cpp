@@ -28,28 +28,19 @@ PyObject* create_class(const ClassDeclaration& declaration) {
 
 }  // namespace
 
-PyTypeObject* class_object(const ClassDeclaration& declaration) {
+PyTypeObject* make_class_object(const ClassDeclaration& declaration) {
   return reinterpret_cast<PyTypeObject*>(
       get_or_make(*declaration.cell, [&declaration] { return create_class(declaration); }));
 }
 
-bool check_instance(PyObject* object, const ClassDeclaration& declaration) {
-  PyTypeObject* type = class_object(declaration);
-  if (type == nullptr) return false;
-  if (PyObject_TypeCheck(object, type)) return true;
+bool refuse_instance(PyObject* object, const ClassDeclaration& declaration) {
   set_not_instance_error(object, declaration.name());
   return false;
 }
 
-bool take_shared_access(std::atomic<std::int32_t>& counter) noexcept {
-  std::int32_t seen = counter.load(std::memory_order_acquire);
-  do {
-    if (seen == -1) {
-      PyErr_SetString(PyExc_RuntimeError, "Already mutably borrowed");
-      return false;
-    }
-  } while (!counter.compare_exchange_weak(seen, seen + 1, std::memory_order_acq_rel, std::memory_order_acquire));
-  return true;
+bool refuse_shared_access() noexcept {
+  PyErr_SetString(PyExc_RuntimeError, "Already mutably borrowed");
+  return false;
 }
 
 }  // namespace native::python

@@ -26,13 +26,26 @@ struct ClassDeclaration {
   std::string_view name() const noexcept;
 };
 
+// class_object() when the cell is still empty.
+PyTypeObject* make_class_object(const ClassDeclaration& declaration);
+
 // The class object, created on first need; null with RuntimeError set when
-// CPython cannot create it.
-PyTypeObject* class_object(const ClassDeclaration& declaration);
+// CPython cannot create it. Inline: every call on an instance asks.
+inline PyTypeObject* class_object(const ClassDeclaration& declaration) {
+  PyObject* made = declaration.cell->load(std::memory_order_acquire);
+  return made != nullptr ? reinterpret_cast<PyTypeObject*>(made) : make_class_object(declaration);
+}
+
+// Sets the wrong-type TypeError for an object that is not of the class; false.
+bool refuse_instance(PyObject* object, const ClassDeclaration& declaration);
 
 // Whether `object` is an instance of the class; otherwise the wrong-type
 // TypeError is set.
-bool check_instance(PyObject* object, const ClassDeclaration& declaration);
+inline bool check_instance(PyObject* object, const ClassDeclaration& declaration) {
+  PyTypeObject* type = class_object(declaration);
+  if (type == nullptr) return false;
+  return PyObject_TypeCheck(object, type) || refuse_instance(object, declaration);
+}
 
 template <class Fields>
 struct Wrapper {
@@ -51,11 +64,14 @@ const Fields& empty_fields() noexcept {
 
 // Py_tp_alloc: CPython's allocation, then the counter at 0 and no fields, so
 // that an instance made by any route (a `__new__` assigned from Python too)
-// is sound and reads as empty.
+// is sound and reads as empty. The classes are not collected by the garbage
+// collector and hold no variable part, so the block needs no zeroing:
+// new_instance() writes the fields.
 template <class Fields>
-PyObject* allocate(PyTypeObject* type, Py_ssize_t items) noexcept {
-  PyObject* self = PyType_GenericAlloc(type, items);
-  if (self == nullptr) return nullptr;
+PyObject* allocate(PyTypeObject* type, Py_ssize_t) noexcept {
+  void* block = PyObject_Malloc(static_cast<std::size_t>(type->tp_basicsize));
+  if (block == nullptr) return PyErr_NoMemory();
+  PyObject* self = PyObject_Init(static_cast<PyObject*>(block), type);
   auto* wrapper = reinterpret_cast<Wrapper<Fields>*>(self);
   new (&wrapper->access) std::atomic<std::int32_t>(0);
   wrapper->has_fields = false;
@@ -73,23 +89,38 @@ void deallocate(PyObject* self) noexcept {
   Py_DECREF(type);  // an instance of a heap type holds a reference to it
 }
 
-// A new instance of `type` made through object's tp_new, `fields` moved in;
-// null with CPython's error set when it cannot be allocated.
-template <class Fields>
-PyObject* new_instance(PyTypeObject* type, Fields&& fields) {
-  static_assert(std::is_nothrow_move_constructible_v<Fields>);
-  Ref no_arguments(require(PyTuple_New(0)));
-  PyObject* self = PyBaseObject_Type.tp_new(type, no_arguments.get(), nullptr);
+// The empty argument tuple of object's tp_new; CPython keeps one for the process.
+inline PyObject* empty_tuple() {
+  static PyObject* const tuple = require(PyTuple_New(0));
+  return tuple;
+}
+
+// A new instance of `type` made through object's tp_new, its fields built
+// in place from `parts` (moved, not copied; building them cannot throw, as
+// a failed allocation ends the process); null with CPython's error set when
+// the instance cannot be allocated.
+template <class Fields, class... Parts>
+PyObject* new_instance(PyTypeObject* type, Parts&&... parts) {
+  PyObject* self = PyBaseObject_Type.tp_new(type, empty_tuple(), nullptr);
   if (self == nullptr) return nullptr;
   auto* wrapper = reinterpret_cast<Wrapper<Fields>*>(self);
-  new (&wrapper->fields) Fields(std::move(fields));
+  new (&wrapper->fields) Fields{std::forward<Parts>(parts)...};
   wrapper->has_fields = true;
   return self;
 }
 
+// Sets the RuntimeError of refused shared access; false.
+bool refuse_shared_access() noexcept;
+
 // Adds one holder to `counter`; when exclusive access holds it, sets the
 // RuntimeError and returns false.
-bool take_shared_access(std::atomic<std::int32_t>& counter) noexcept;
+inline bool take_shared_access(std::atomic<std::int32_t>& counter) noexcept {
+  std::int32_t seen = counter.load(std::memory_order_acquire);
+  do {
+    if (seen == -1) return refuse_shared_access();
+  } while (!counter.compare_exchange_weak(seen, seen + 1, std::memory_order_acq_rel, std::memory_order_acquire));
+  return true;
+}
 
 // One call's shared access to an instance, given back when the guard goes.
 // False, with the error set, when the receiver is of another class or access

@@ -11,9 +11,9 @@ extern const ClassDeclaration kRegistryClass;
 extern const ClassDeclaration kCheckResultClass;
 extern const ClassDeclaration kTldInfoClass;
 
-// A new CheckResult holding `status` and `reasons`; null with CPython's
-// error set when it cannot be allocated.
-PyObject* new_check_result(std::string status, ReasonList reasons);
+// A new CheckResult holding the text of the record's status and its reasons,
+// moved in; null with CPython's error set when it cannot be allocated.
+PyObject* new_check_result(CheckResult&& result);
 
 // A new TldInfo holding the summary's fields; null with CPython's error set
 // when it cannot be allocated.

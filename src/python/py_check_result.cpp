@@ -7,6 +7,12 @@ namespace native::python {
 namespace {
 
 struct CheckResultFields {
+  // The status text is made here, in the instance, not copied in.
+  CheckResultFields(std::string_view status_text, ReasonList&& reason_texts) noexcept
+      : status(status_text), reasons(std::move(reason_texts)) {}
+  // What an instance without fields reads as.
+  CheckResultFields() noexcept = default;
+
   std::string status;
   ReasonList reasons;
 };
@@ -71,10 +77,10 @@ std::atomic<PyObject*> class_cell{nullptr};
 
 const ClassDeclaration kCheckResultClass = {&spec, &class_cell};
 
-PyObject* new_check_result(std::string status, ReasonList reasons) {
+PyObject* new_check_result(CheckResult&& result) {
   PyTypeObject* type = class_object(kCheckResultClass);
   if (type == nullptr) return nullptr;
-  return new_instance(type, CheckResultFields{std::move(status), std::move(reasons)});
+  return new_instance<CheckResultFields>(type, name(result.status), std::move(result.reasons));
 }
 
 }  // namespace native::python

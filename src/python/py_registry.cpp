@@ -24,7 +24,7 @@ constexpr ParameterDescription kNewParameters{"Registry", "__new__", {}, 0, 0};
 
 PyObject* new_registry(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
   if (!bind_tuple_and_dict(kNewParameters, args, kwargs, {})) return nullptr;
-  return new_instance(type, RegistryFields{});
+  return new_instance<RegistryFields>(type);
 }
 
 // The common path of `check` and `tld_info`: binds their one text parameter,
@@ -33,7 +33,11 @@ template <class Work>
 PyObject* call_with_text(const ParameterDescription& description, PyObject* self, PyObject* const* args,
                          Py_ssize_t nargs, PyObject* kwnames, Work work) {
   PyObject* argument = nullptr;
-  if (!bind_vector(description, args, nargs, kwnames, {&argument, 1})) return nullptr;
+  if (nargs == 1 && kwnames == nullptr) {
+    argument = args[0];  // the common call, one argument by position, binds as it is
+  } else if (!bind_vector(description, args, nargs, kwnames, {&argument, 1})) {
+    return nullptr;
+  }
   const SharedRegistry registry(self, kRegistryClass);
   if (!registry) return nullptr;
   const std::optional<std::string_view> text = text_argument(argument);
@@ -46,8 +50,7 @@ PyObject* call_with_text(const ParameterDescription& description, PyObject* self
 
 PyObject* check(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   return call_with_text(kCheckParameters, self, args, nargs, kwnames, [](const Registry& engine, std::string_view domain) {
-    CheckResult result = engine.check(domain);
-    return new_check_result(std::string(name(result.status)), std::move(result.reasons));
+    return new_check_result(engine.check(domain));
   });
 }
 

@@ -92,7 +92,7 @@ PyObject* new_tld_info(TldRuleSummary summary) {
   PyTypeObject* type = class_object(kTldInfoClass);
   if (type == nullptr) return nullptr;
   summary.sources = make_sources_map(std::move(summary.sources));
-  return new_instance(type, std::move(summary));
+  return new_instance<TldInfoFields>(type, std::move(summary));
 }
 
 }  // namespace native::python

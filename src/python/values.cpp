@@ -44,17 +44,6 @@ void set_not_instance_error(PyObject* object, std::string_view expected) {
   set_type_error(text);
 }
 
-std::optional<std::string_view> text_argument(PyObject* object) {
-  if (!PyUnicode_Check(object)) {
-    set_not_instance_error(object, "str");
-    return std::nullopt;
-  }
-  Py_ssize_t size = 0;
-  const char* data = PyUnicode_AsUTF8AndSize(object, &size);
-  if (data == nullptr) return std::nullopt;
-  return std::string_view(data, static_cast<std::size_t>(size));
-}
-
 void wrap_argument_error(std::string_view parameter) {
   PyObject* error = take_raised_exception();
   if (error == nullptr || !Py_IS_TYPE(error, reinterpret_cast<PyTypeObject*>(PyExc_TypeError))) {

@@ -28,8 +28,18 @@ void set_type_error(std::string_view text);
 // text for None).
 void set_not_instance_error(PyObject* object, std::string_view expected);
 
-// The UTF-8 form of a str (or str subclass), read in place; otherwise the error is set.
-std::optional<std::string_view> text_argument(PyObject* object);
+// The UTF-8 form of a str (or str subclass), read in place; otherwise the
+// error is set. Inline, as every check and tld_info call reads one.
+inline std::optional<std::string_view> text_argument(PyObject* object) {
+  if (!PyUnicode_Check(object)) {
+    set_not_instance_error(object, "str");
+    return std::nullopt;
+  }
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(object, &size);
+  if (data == nullptr) return std::nullopt;
+  return std::string_view(data, static_cast<std::size_t>(size));
+}
 
 // Rewrites a pending TypeError as "argument '{parameter}': {text}"; other
 // errors stay as they are.

@@ -8,7 +8,7 @@ namespace {
 using testing_support::take_error;
 
 TEST(CheckResultText, ReasonThatIsNotUtf8IsAnInternalFailure) {
-  Ref result(new_check_result("no", {"fine", "bad \xff byte"}));
+  Ref result(new_check_result(CheckResult{CheckStatus::no, {"fine", "bad \xff byte"}}));
   ASSERT_TRUE(result);
   struct Read {
     PyObject* (*read)(PyObject*);
