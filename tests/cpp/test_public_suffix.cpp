@@ -1,3 +1,6 @@
+// The matcher over the list the build used, for what only the whole list
+// shows; the algorithm's cases are tested over a small list of their own
+// (public_suffix_fixture/).
 #include <gtest/gtest.h>
 #include <unicode/uidna.h>
 
@@ -14,80 +17,7 @@
 namespace native {
 namespace {
 
-using namespace std::string_view_literals;
 using test_data::PslRule;
-
-std::string_view suffix_of(std::string_view name) {
-  const std::size_t length = public_suffix_length(name);
-  EXPECT_LE(length, name.size()) << name;
-  return name.substr(name.size() - std::min(length, name.size()));
-}
-
-struct Case {
-  std::string_view name;
-  std::string_view suffix;
-};
-
-void expect_suffixes(std::initializer_list<Case> cases) {
-  for (const Case& c : cases) EXPECT_EQ(suffix_of(c.name), c.suffix) << '"' << c.name << '"';
-}
-
-TEST(PublicSuffix, RulesOfOneToFourLabels) {
-  expect_suffixes({
-      {"com", "com"}, {"example.com", "com"}, {"www.example.com", "com"},
-      {"co.uk", "co.uk"}, {"example.co.uk", "co.uk"}, {"www.example.co.uk", "co.uk"},
-      {"k12.ma.us", "k12.ma.us"}, {"school.k12.ma.us", "k12.ma.us"},
-      {"a.pvt.k12.ma.us", "pvt.k12.ma.us"}, {"a.b.pvt.k12.ma.us", "pvt.k12.ma.us"},
-  });
-}
-
-TEST(PublicSuffix, WildcardsTakeTheLabelInTheAsterisksPlace) {
-  expect_suffixes({
-      {"ck", "ck"}, {"b.ck", "b.ck"}, {"a.b.ck", "b.ck"},
-      {"x.kawasaki.jp", "x.kawasaki.jp"}, {"a.x.kawasaki.jp", "x.kawasaki.jp"},
-      {"kawasaki.jp", "jp"},
-  });
-}
-
-TEST(PublicSuffix, ExceptionsPrevailAndDropTheirFirstLabel) {
-  expect_suffixes({
-      {"www.ck", "ck"}, {"a.www.ck", "ck"},
-      {"city.kawasaki.jp", "kawasaki.jp"}, {"a.city.kawasaki.jp", "kawasaki.jp"},
-  });
-}
-
-TEST(PublicSuffix, PrivateSectionAndInternationalisedRules) {
-  expect_suffixes({
-      {"x.github.io", "github.io"}, {"github.io", "github.io"}, {"y.x.github.io", "github.io"},
-      {"xn--p1ai", "xn--p1ai"}, {"example.xn--p1ai", "xn--p1ai"},
-      {"a.xn--gmqw5a.hk", "xn--gmqw5a.hk"},
-      // Rules match in ASCII form only; Unicode bytes are an unknown label.
-      {"example.рф", "рф"}, {"a.個人.hk", "hk"},
-  });
-}
-
-TEST(PublicSuffix, WithoutARuleTheLastLabel) {
-  expect_suffixes({{"zz", "zz"}, {"example.zz", "zz"}, {"a.b.no-such-tld", "no-such-tld"},
-                   {"EXAMPLE.COM", "COM"}});
-}
-
-TEST(PublicSuffix, EmptyLastLabelHasNoSuffix) {
-  for (std::string_view name : {""sv, "."sv, ".."sv, "com."sv, "example.co.uk."sv}) {
-    EXPECT_EQ(public_suffix_length(name), 0u) << '"' << name << '"';
-  }
-  EXPECT_EQ(public_suffix_length(std::string(100000, '.')), 0u);
-}
-
-TEST(PublicSuffix, MalformedNamesStayInBounds) {
-  expect_suffixes({
-      {"..com", "com"}, {".co.uk", "co.uk"}, {"a..co.uk", "co.uk"}, {"..ck", "ck"},
-      {".www.ck", "ck"}, {"co\0uk"sv, "co\0uk"sv}, {"\xff.\xfe", "\xfe"}, {"*.ck", "*.ck"},
-  });
-  EXPECT_EQ(suffix_of(std::string(100000, 'a') + ".co.uk"), "co.uk");
-  std::string many_labels;
-  for (int i = 0; i < 50000; ++i) many_labels += "a.";
-  EXPECT_EQ(suffix_of(many_labels + "b.ck"), "b.ck");
-}
 
 // The Public Suffix List algorithm written plainly over sets of rules, to
 // compare the matcher with on names built from every rule of the list.
@@ -156,8 +86,7 @@ TEST(PublicSuffix, AgreesWithThePlainAlgorithmOnEveryRule) {
 // that suffix, whether the suffix came from a rule, a wildcard, an exception
 // or the last label, and also for keys that are no rule of the list ("test").
 TEST(PublicSuffix, NamesTheTableEntryOfExactlyItsSuffix) {
-  std::vector<std::string> names = {"example.test", "zz", "example.zz", "a.b.ck", "www.ck", "a.www.ck",
-                                    "a.city.kawasaki.jp", "example.xn--fiq64b"};
+  std::vector<std::string> names;
   for (const PslRule& rule : test_data::read_psl_file(NATIVE_PSL_FILE)) {
     const std::string ascii = to_ascii(rule.name);
     for (const char* prefix : {"", "a."}) names.push_back(prefix + ascii);
@@ -177,8 +106,6 @@ TEST(PublicSuffix, NamesTheTableEntryOfExactlyItsSuffix) {
     found += match.rule != nullptr;
   }
   EXPECT_GT(found, 0);
-  EXPECT_EQ(match_public_suffix("example.test").rule, TLD_RULES.find("test"));
-  EXPECT_NE(match_public_suffix("example.test").rule, nullptr);
 }
 
 }  // namespace
