@@ -121,9 +121,10 @@ TEST(PublicSuffixFixture, MalformedNamesStayInBounds) {
   EXPECT_EQ(public_suffix_length(many_labels + "b.ck"), 4u);
 }
 
-// Which answers carry an entry: a rule of the ICANN section in ASCII form, a
-// brand, the reserved "test". A wildcard's, an exception's, a private rule's
-// or an internationalised rule's suffix is no key ("рф" is, "xn--p1ai" not).
+// Which answers carry an entry: a rule of the ICANN section in ASCII form
+// (also as the parent of an exception), a brand, the reserved "test". What a
+// wildcard takes, a private rule and an internationalised rule are no keys
+// ("рф" is one, "xn--p1ai" not).
 TEST(PublicSuffixFixture, CarriesTheEntryOfExactlyItsSuffix) {
   struct Carried {
     std::string_view name;
@@ -132,7 +133,7 @@ TEST(PublicSuffixFixture, CarriesTheEntryOfExactlyItsSuffix) {
   for (const Carried& c : std::initializer_list<Carried>{
            {"example.com", "com"}, {"a.b.pvt.k12.ma.us", "pvt.k12.ma.us"}, {"x.co.za", "co.za"},
            {"example.xn--fiq64b", "xn--fiq64b"}, {"example.acme", "acme"}, {"example.test", "test"},
-           {"a.b.ck", nullptr}, {"www.ck", nullptr}, {"a.city.kawasaki.jp", nullptr},
+           {"www.ck", "ck"}, {"a.b.ck", nullptr}, {"a.city.kawasaki.jp", nullptr},
            {"x.github.io", nullptr}, {"example.xn--p1ai", nullptr}, {"example.zz", nullptr}}) {
     const TldRule* rule = match_public_suffix(c.name).rule;
     if (c.key == nullptr) {
