@@ -68,6 +68,8 @@ int exec_module(PyObject* module) {
     return -1;
   }
 #endif
+  // Made here so that the class exists from the first import on, whatever
+  // error comes first; the __all__ lookup below no longer raises one on 3.13.
   if (internal_failure_type() == nullptr) return -1;
   for (const ClassDeclaration* declaration : {&kRegistryClass, &kCheckResultClass, &kTldInfoClass}) {
     if (!add_class(module, *declaration)) return -1;
