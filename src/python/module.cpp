@@ -11,18 +11,33 @@ PyObject* all_name() {
   return get_or_make(all_name_cell, [] { return PyUnicode_InternFromString("__all__"); });
 }
 
+// Looks `name` up on `object`: true with `found` holding the value, or null
+// when the lookup raised AttributeError (subclasses included); false with any
+// other error set. From 3.13 CPython skips making the AttributeError that a
+// fresh module's missing __all__ would otherwise cost on every first import.
+bool lookup_attribute(PyObject* object, PyObject* name, PyObject*& found) {
+#if PY_VERSION_HEX >= 0x030D0000
+  return PyObject_GetOptionalAttr(object, name, &found) >= 0;
+#else
+  found = PyObject_GetAttr(object, name);
+  if (found != nullptr) return true;
+  if (!PyErr_ExceptionMatches(PyExc_AttributeError)) return false;
+  PyErr_Clear();
+  return true;
+#endif
+}
+
 // The module's __all__, made an empty list when it has none; null with the error set.
 PyObject* module_all(PyObject* module) {
   PyObject* key = require(all_name());
-  PyObject* all = PyObject_GetAttr(module, key);
+  PyObject* all = nullptr;
+  if (!lookup_attribute(module, key, all)) return nullptr;
   if (all != nullptr) {
     if (PyList_Check(all)) return all;
     set_not_instance_error(all, "list");
     Py_DECREF(all);
     return nullptr;
   }
-  if (!PyErr_ExceptionMatches(PyExc_AttributeError)) return nullptr;
-  PyErr_Clear();
   Ref list(require(PyList_New(0)));
   if (PyObject_SetAttr(module, key, list.get()) < 0) return nullptr;
   return list.release();
@@ -53,6 +68,8 @@ int exec_module(PyObject* module) {
     return -1;
   }
 #endif
+  // Made here so that the class exists from the first import on, whatever
+  // error comes first; the __all__ lookup below no longer raises one on 3.13.
   if (internal_failure_type() == nullptr) return -1;
   for (const ClassDeclaration* declaration : {&kRegistryClass, &kCheckResultClass, &kTldInfoClass}) {
     if (!add_class(module, *declaration)) return -1;

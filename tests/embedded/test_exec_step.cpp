@@ -56,6 +56,15 @@ TEST(ExecStep, ListSubclassIsExtendedWithoutDuplicateCheck) {
   EXPECT_EQ(registry.get(), reinterpret_cast<PyObject*>(class_object(kRegistryClass)));
 }
 
+TEST(ExecStep, AttributeErrorSubclassFromTheLookupMakesANewAll) {
+  Ref module = module_from(
+      "class Missing(AttributeError):\n    pass\n"
+      "def __getattr__(name):\n    raise Missing(name)\n");
+  ASSERT_EQ(exec_step(module.get()), 0);
+  Ref all(PyObject_GetAttrString(module.get(), "__all__"));
+  EXPECT_EQ(utf8(all.get()), "['Registry', 'CheckResult', 'TldInfo']");
+}
+
 TEST(ExecStep, OtherLookupErrorsPassUnchanged) {
   Ref module = module_from("def __getattr__(name):\n    raise KeyError(name)\n");
   EXPECT_EQ(exec_step(module.get()), -1);
