@@ -170,7 +170,13 @@ class PreparedReasons {
 
 inline void ReasonList::append(const PreparedReasons& block) {
   if (block.count_ == 0) return;
-  std::memcpy(reserve_more(block.used_), block.bytes_, block.used_);
+  // Where the whole block fits, a copy of fixed length: a few moves instead
+  // of a call. The bytes past its texts are never read.
+  if (capacity_ - used_ >= PreparedReasons::kCapacity) {
+    std::memcpy(data() + used_, block.bytes_, PreparedReasons::kCapacity);
+  } else {
+    std::memcpy(reserve_more(block.used_), block.bytes_, block.used_);
+  }
   last_ = used_ + block.last_;
   used_ += block.used_;
   count_ += block.count_;
