@@ -2,6 +2,8 @@
 // while they fit, so a check of an ordinary name allocates nothing.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
@@ -12,6 +14,8 @@
 #include <vector>
 
 namespace native {
+
+class PreparedReasons;
 
 class ReasonList {
  public:
@@ -71,6 +75,8 @@ class ReasonList {
   }
   // Appends `part` to the last text; the list must not be empty.
   void extend_last(std::string_view part);
+  // Appends every text of `block` in one copy.
+  void append(const PreparedReasons& block);
 
   std::size_t size() const noexcept { return count_; }
   bool empty() const noexcept { return count_ == 0; }
@@ -87,6 +93,8 @@ class ReasonList {
   friend bool operator==(const ReasonList& list, const std::vector<std::string>& texts) noexcept;
 
  private:
+  friend class PreparedReasons;
+
   // Each text is stored as its length, then its bytes.
   static constexpr std::size_t kPrefix = sizeof(std::size_t);
   static std::size_t length_at(const char* at) noexcept {
@@ -122,5 +130,56 @@ class ReasonList {
   std::size_t count_ = 0;
   char inline_[kInlineCapacity];
 };
+
+// Texts laid out as a ReasonList keeps them, so that a list takes them all in
+// one copy; made at compile time where the texts are constant.
+class PreparedReasons {
+ public:
+  // A block fits the inline buffer of an empty list.
+  static constexpr std::size_t kCapacity = ReasonList::kInlineCapacity;
+
+  // Appends one text: the parts joined without separator. Running past the
+  // capacity does not compile in a constant expression.
+  template <class... Parts>
+  constexpr void add(const Parts&... parts) {
+    const std::size_t length = (std::string_view(parts).size() + ... + 0);
+    last_ = used_;
+    for (const char byte : std::bit_cast<std::array<char, ReasonList::kPrefix>>(length)) {
+      bytes_[used_++] = byte;
+    }
+    (copy(std::string_view(parts)), ...);
+    ++count_;
+  }
+
+  constexpr std::size_t size() const noexcept { return count_; }
+  // Bytes taken, prefixes included.
+  constexpr std::size_t used() const noexcept { return used_; }
+
+ private:
+  friend class ReasonList;
+
+  constexpr void copy(std::string_view part) noexcept {
+    for (const char c : part) bytes_[used_++] = c;
+  }
+
+  char bytes_[kCapacity] = {};
+  std::size_t used_ = 0;
+  std::size_t last_ = 0;  // where the last text's prefix begins
+  std::size_t count_ = 0;
+};
+
+inline void ReasonList::append(const PreparedReasons& block) {
+  if (block.count_ == 0) return;
+  // Where the whole block fits, a copy of fixed length: a few moves instead
+  // of a call. The bytes past its texts are never read.
+  if (capacity_ - used_ >= PreparedReasons::kCapacity) {
+    std::memcpy(data() + used_, block.bytes_, PreparedReasons::kCapacity);
+  } else {
+    std::memcpy(reserve_more(block.used_), block.bytes_, block.used_);
+  }
+  last_ = used_ + block.last_;
+  used_ += block.used_;
+  count_ += block.count_;
+}
 
 }  // namespace native

@@ -108,8 +108,7 @@ void add_restricted_reason(ReasonList& reasons, const Rule& rule);
 template <class Rule>
 CheckStatus rule_verdict(const Rule& rule, std::string_view label, std::string_view typed_first,
                          ReasonList& reasons) {
-  const bool idn = rule.charset() == Charset::idn;
-  if (idn) {
+  if (rule.charset() == Charset::idn) {
     const std::string_view idn_chars = rule.idn_chars();
     if (!idn_chars.empty() && !idn_characters_allowed(typed_first, idn_chars)) {
       if (const auto c = first_disallowed_idn_char(typed_first, idn_chars)) {
@@ -126,16 +125,14 @@ CheckStatus rule_verdict(const Rule& rule, std::string_view label, std::string_v
 
   const std::size_t length =
       rule.length_basis() == LengthBasis::ascii ? label.size() : count_chars(typed_first);
-  const Number min(rule.min_length());
-  const Number max(rule.max_length());
   if (length < rule.min_length()) {
-    reasons.add("TLD rule: label too short (min ", min.view(), ", got ", Number(length).view(),
-                 ") under .", rule.tld());
+    reasons.add("TLD rule: label too short (min ", Number(rule.min_length()).view(), ", got ",
+                 Number(length).view(), ") under .", rule.tld());
     return CheckStatus::no;
   }
   if (length > rule.max_length()) {
-    reasons.add("TLD rule: label too long (max ", max.view(), ", got ", Number(length).view(),
-                 ") under .", rule.tld());
+    reasons.add("TLD rule: label too long (max ", Number(rule.max_length()).view(), ", got ",
+                 Number(length).view(), ") under .", rule.tld());
     return CheckStatus::no;
   }
 
@@ -154,10 +151,7 @@ CheckStatus rule_verdict(const Rule& rule, std::string_view label, std::string_v
     case Registrability::yes:
       break;
   }
-  reasons.add("DNS syntax: ok");
-  if (idn) reasons.add("TLD rule: IDN characters ok");
-  reasons.add("TLD rule: label length ok (", min.view(), "-", max.view(), ")");
-  reasons.add("TLD rule: label not in banned list");
+  reasons.append(rule.success_reasons());
   return CheckStatus::yes;
 }
 

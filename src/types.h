@@ -54,17 +54,56 @@ constexpr std::string_view name(Charset value) noexcept {
   return {};
 }
 
+// A number below 256 in decimal, in a constant expression.
+class DecimalByte {
+ public:
+  constexpr explicit DecimalByte(std::uint8_t value) noexcept {
+    if (value >= 100) digits_[size_++] = static_cast<char>('0' + value / 100);
+    if (value >= 10) digits_[size_++] = static_cast<char>('0' + value / 10 % 10);
+    digits_[size_++] = static_cast<char>('0' + value % 10);
+  }
+  constexpr std::string_view view() const noexcept { return {digits_, size_}; }
+
+ private:
+  char digits_[3] = {};
+  std::size_t size_ = 0;
+};
+
+// The reasons of a check that passes every test of a rule. They depend on the
+// rule's charset and lengths only, so the table holds them ready, made by
+// this function at compile time; a rule written in code has them made when a
+// check passes.
+constexpr PreparedReasons success_reasons(Charset charset, std::uint8_t min_length,
+                                          std::uint8_t max_length) {
+  PreparedReasons reasons;
+  reasons.add("DNS syntax: ok");
+  if (charset == Charset::idn) reasons.add("TLD rule: IDN characters ok");
+  reasons.add("TLD rule: label length ok (", DecimalByte(min_length).view(), "-",
+              DecimalByte(max_length).view(), ")");
+  reasons.add("TLD rule: label not in banned list");
+  return reasons;
+}
+
+// The longest list fits: evaluating it here proves no rule overruns a block.
+static_assert(success_reasons(Charset::idn, 255, 255).size() == 4);
+
+namespace generated {
+// One block per distinct charset and pair of lengths of the table, written by
+// tools/gen_rules.py.
+extern const PreparedReasons kSuccessReasons[];
+}  // namespace generated
+
 // The constant policy of one suffix, a record of the static table only. Every
 // text and list is an offset into the generator's arrays, so records hold no
-// pointer; the accessors give the fields in their declared order. An absent
-// `reason` or `note` is nullopt, distinct from every value and from the empty
-// text.
+// pointer; the accessors give the fields in their declared order, then the
+// index of the rule's success reasons. An absent `reason` or `note` is
+// nullopt, distinct from every value and from the empty text.
 class TldRule {
  public:
   constexpr TldRule(TableText tld, Registrability registerable, std::optional<ClosedReason> reason,
                     std::optional<TableText> note, TableRange restrictions, std::uint8_t min_length,
                     std::uint8_t max_length, LengthBasis length_basis, TableRange banned, Charset charset,
-                    TableText idn_chars, TableRange sources) noexcept
+                    TableText idn_chars, TableRange sources, std::uint16_t success_reasons) noexcept
       : tld_(tld),
         note_(note.value_or(TableText{0, 0})),
         idn_chars_(idn_chars),
@@ -77,7 +116,8 @@ class TldRule {
         min_length_(min_length),
         max_length_(max_length),
         length_basis_(length_basis),
-        charset_(charset) {}
+        charset_(charset),
+        success_reasons_(success_reasons) {}
 
   std::string_view tld() const noexcept { return table_text(tld_); }
   Registrability registerable() const noexcept { return registerable_; }
@@ -95,6 +135,9 @@ class TldRule {
   std::string_view idn_chars() const noexcept { return table_text(idn_chars_); }
   SourceList sources() const noexcept {
     return {generated::kRuleSourcePairs + sources_.first, sources_.count};
+  }
+  const PreparedReasons& success_reasons() const noexcept {
+    return generated::kSuccessReasons[success_reasons_];
   }
 
  private:
@@ -115,6 +158,7 @@ class TldRule {
   std::uint8_t max_length_;
   LengthBasis length_basis_;
   Charset charset_;
+  std::uint16_t success_reasons_;
 };
 
 // A rule written out in code rather than taken from the table, with the
@@ -150,6 +194,9 @@ class CustomRule {
   constexpr Charset charset() const noexcept { return fields_.charset; }
   constexpr std::string_view idn_chars() const noexcept { return fields_.idn_chars; }
   constexpr std::span<const SourcePair> sources() const noexcept { return fields_.sources; }
+  constexpr PreparedReasons success_reasons() const {
+    return native::success_reasons(fields_.charset, fields_.min_length, fields_.max_length);
+  }
 
  private:
   Fields fields_;

@@ -62,4 +62,45 @@ TEST(ReasonList, ComparesTextsAndTheirBoundaries) {
   EXPECT_EQ(ReasonList(), std::vector<std::string>{});
 }
 
+constexpr native::PreparedReasons prepared(std::string_view a, std::string_view b) {
+  native::PreparedReasons block;
+  block.add(a);
+  block.add(b, "!");
+  return block;
+}
+
+constexpr native::PreparedReasons kPrepared = prepared("one", "two");
+
+TEST(ReasonList, TakesAPreparedBlockWhereverItStands) {
+  ReasonList into_empty;
+  into_empty.append(kPrepared);
+  EXPECT_EQ(into_empty, (std::vector<std::string>{"one", "two!"}));
+
+  // After texts that leave less room than a whole block, and on the heap.
+  for (const std::string& before : {std::string("x"), kLong + kOther}) {
+    ReasonList list{before};
+    list.append(kPrepared);
+    list.extend_last("?");  // the block's last text is the list's last
+    list.add("after");
+    EXPECT_EQ(list, (std::vector<std::string>{before, "one", "two!?", "after"}));
+  }
+
+  ReasonList unchanged{"kept"};
+  unchanged.append(native::PreparedReasons());
+  unchanged.extend_last("!");
+  EXPECT_EQ(unchanged, std::vector<std::string>{"kept!"});
+}
+
+TEST(ReasonList, GrowsToTakeABlockThatFillsTheInlineBuffer) {
+  native::PreparedReasons full;
+  full.add(std::string(native::PreparedReasons::kCapacity - 2 * sizeof(std::size_t) - 1, 'f'));
+  full.add("g");
+  ASSERT_EQ(full.used(), native::PreparedReasons::kCapacity);
+  ReasonList list{"a"};
+  list.append(full);
+  EXPECT_TRUE(list.on_heap());
+  EXPECT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[2], "g");
+}
+
 }  // namespace

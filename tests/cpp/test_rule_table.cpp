@@ -208,6 +208,29 @@ TEST(RuleTable, EveryEntryKeepsTheRecordInvariants) {
   }
 }
 
+// The texts of a passed check written out here, not by the code under test.
+std::vector<std::string> passed_check_reasons(const TldRule& rule) {
+  std::vector<std::string> expected = {"DNS syntax: ok"};
+  if (rule.charset() == Charset::idn) expected.emplace_back("TLD rule: IDN characters ok");
+  expected.push_back("TLD rule: label length ok (" + std::to_string(rule.min_length()) + "-" +
+                     std::to_string(rule.max_length()) + ")");
+  expected.emplace_back("TLD rule: label not in banned list");
+  return expected;
+}
+
+TEST(RuleTable, EveryEntryHoldsTheReasonsOfAPassedCheckUnderItsRule) {
+  for (const TldRule& rule : TLD_RULES.entries()) {
+    SCOPED_TRACE(std::string(rule.tld()));
+    ReasonList prepared;
+    prepared.append(rule.success_reasons());
+    EXPECT_EQ(prepared, passed_check_reasons(rule));
+    // The block made at compile time is the one a rule written in code gets.
+    ReasonList built;
+    built.append(success_reasons(rule.charset(), rule.min_length(), rule.max_length()));
+    EXPECT_EQ(prepared, built);
+  }
+}
+
 // The keys the table should hold, recounted from the input files.
 struct ExpectedKeys {
   std::map<std::string, PslRule::Kind> from_list;  // ICANN rules by key

@@ -61,6 +61,16 @@ class GeneratorTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn("kLongestRuleKey = 17;", (out / "rule_table_data.h").read_text())
 
+    def test_rules_share_one_success_block_per_charset_and_lengths(self):
+        policies = POLICIES + "com\tcharset\tidn\thttps://example.org/\n"
+        result, out = self.run_generator(policies=policies)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        blocks = [line for line in (out / "rule_table_data.cpp").read_text().splitlines()
+                  if line.startswith("success_reasons(")]
+        self.assertCountEqual(blocks, ["success_reasons(Charset::ascii,1,63),",
+                                       "success_reasons(Charset::idn,1,63),",
+                                       "success_reasons(Charset::ascii,3,63),"])
+
     def test_unparseable_rules(self):
         for rule in ("a.*.b", "!*.ck", "foo..bar", ".com", "Com", "!com", "a_b.com",
                      "x" * 64 + ".com"):
