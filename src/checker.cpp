@@ -76,9 +76,8 @@ TypedNameScan scan(std::string_view name) noexcept {
   std::uint8_t label_classes = 0;
   std::size_t label_start = 0;
   for (std::size_t at = 0; at < name.size(); ++at) {
-    const std::uint8_t byte_class = kClasses<reading>[static_cast<std::uint8_t>(name[at])];
-    if (!(byte_class & kDot)) {
-      label_classes |= byte_class;
+    if (name[at] != '.') {
+      label_classes |= kClasses<reading>[static_cast<std::uint8_t>(name[at])];
       continue;
     }
     if (typed && (label_classes & kHigh)) {
