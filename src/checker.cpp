@@ -23,15 +23,14 @@ const char* label_fault(const char* label, std::size_t length, bool bad_byte) no
 
 // What a byte is to the scan: bits of its class.
 enum ByteClass : std::uint8_t {
-  kDot = 1,
-  kBad = 2,      // neither a-z, 0-9, "-" nor "."
-  kCapital = 4,  // A-Z
-  kHigh = 8,     // from 0x80 up
+  kBad = 1,      // neither a-z, 0-9, "-" nor "."
+  kCapital = 2,  // A-Z
+  kHigh = 4,     // from 0x80 up
 };
 
 // How a scan reads a name: in ASCII form, where A-Z and every byte from 0x80
-// up are invalid characters, or as typed, where A-Z stand for a-z and a byte
-// from 0x80 up ends the scan.
+// up are invalid characters, or as typed, where A-Z stand for a-z and the
+// scan gives up at the end of a label that holds a byte from 0x80 up.
 enum class Reading { ascii_form, typed };
 
 template <Reading reading>
@@ -41,8 +40,8 @@ constexpr std::array<std::uint8_t, 256> kClasses = [] {
     const bool capital = c >= 'A' && c <= 'Z';
     const bool label_byte = c == '-' || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                             (capital && reading == Reading::typed);
-    classes[c] = static_cast<std::uint8_t>((c == '.' ? kDot : 0) | (label_byte || c == '.' ? 0 : kBad) |
-                                           (capital ? kCapital : 0) | (c >= 0x80 ? kHigh : 0));
+    classes[c] = static_cast<std::uint8_t>((label_byte || c == '.' ? 0 : kBad) | (capital ? kCapital : 0) |
+                                           (c >= 0x80 ? kHigh : 0));
   }
   return classes;
 }();
@@ -54,9 +53,9 @@ constexpr bool starts_xn(std::string_view name, std::size_t at) noexcept {
 }
 
 // The rules in their order: the whole name's length, then each label as its
-// end is reached, left to right. A typed name is read to its end even once a
-// rule is broken, for what the conversion needs, but no further than the end
-// of a label that holds a byte from 0x80 up.
+// end is reached, left to right. A typed name is read on once a rule is
+// broken, for what the conversion needs. One byte at a time: a dot is told
+// by the byte itself, every other byte adds its class to its label's.
 template <Reading reading>
 TypedNameScan scan(std::string_view name) noexcept {
   constexpr bool typed = reading == Reading::typed;
@@ -98,7 +97,9 @@ TypedNameScan scan(std::string_view name) noexcept {
     result.ascii = false;
     return result;
   }
-  if (fault == nullptr) fault = label_fault(name.data() + label_start, name.size() - label_start, label_classes & kBad);
+  if (fault == nullptr) {
+    fault = label_fault(name.data() + label_start, name.size() - label_start, label_classes & kBad);
+  }
   if (fault != nullptr) result.syntax.fault = fault;
   result.has_capitals = ((name_classes | label_classes) & kCapital) != 0;
   result.has_xn_label = has_xn_label;

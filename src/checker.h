@@ -26,8 +26,8 @@ std::optional<std::string> validate_ascii_domain(std::string_view name);
 // The verdict of validate_ascii_domain as constant text, with the first dot.
 AsciiSyntax ascii_syntax(std::string_view name) noexcept;
 
-// What one read of a typed name tells. It stops at the first byte from 0x80
-// up; then only `ascii` is told.
+// What one read of a typed name tells. It gives up at the end of the first
+// label that holds a byte from 0x80 up; then only `ascii` is told.
 struct TypedNameScan {
   bool ascii = true;
   bool has_capitals = false;  // A-Z
