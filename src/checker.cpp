@@ -1,7 +1,9 @@
 #include "checker.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace native {
 namespace {
@@ -52,10 +54,44 @@ constexpr bool starts_xn(std::string_view name, std::size_t at) noexcept {
          name[at + 3] == '-';
 }
 
+// Eight bytes as one number, byte k of the name in bits 8k to 8k + 7 whatever
+// the byte order of the machine; a finding about a byte is its high bit.
+using Word = std::uint64_t;
+constexpr std::size_t kWordBytes = sizeof(Word);
+constexpr Word kHighBits = 0x8080808080808080u;
+
+constexpr Word every_byte(std::uint8_t value) noexcept { return 0x0101010101010101u * value; }
+
+// The bytes of `word` (all below 0x80) from `low` to `high`. No sum carries
+// into the next byte.
+constexpr Word bytes_in(Word word, std::uint8_t low, std::uint8_t high) noexcept {
+  return (word + every_byte(0x80 - low)) & ~(word + every_byte(0x7F - high)) & kHighBits;
+}
+
+constexpr Word bytes_equal(Word word, std::uint8_t value) noexcept { return bytes_in(word, value, value); }
+
+constexpr std::size_t byte_of(Word finding) noexcept {
+  return static_cast<std::size_t>(std::countr_zero(finding)) / 8;
+}
+
+constexpr Word swap_bytes(Word word) noexcept {
+  Word swapped = 0;
+  for (std::size_t k = 0; k < kWordBytes; ++k) swapped = (swapped << 8) | ((word >> (8 * k)) & 0xFF);
+  return swapped;
+}
+
+Word load(const char* bytes) noexcept {
+  Word word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = swap_bytes(word);
+  return word;
+}
+
 // The rules in their order: the whole name's length, then each label as its
 // end is reached, left to right. A typed name is read on once a rule is
-// broken, for what the conversion needs. One byte at a time: a dot is told
-// by the byte itself, every other byte adds its class to its label's.
+// broken, for what the conversion needs. Past the words of plain label bytes,
+// one byte at a time: a dot is told by the byte itself, every other byte adds
+// its class to its label's.
 template <Reading reading>
 TypedNameScan scan(std::string_view name) noexcept {
   constexpr bool typed = reading == Reading::typed;
@@ -74,7 +110,26 @@ TypedNameScan scan(std::string_view name) noexcept {
   std::uint8_t name_classes = 0;
   std::uint8_t label_classes = 0;
   std::size_t label_start = 0;
-  for (std::size_t at = 0; at < name.size(); ++at) {
+  std::size_t at = 0;
+  // Whole words while they hold only label bytes and dots: a label that ends
+  // in them is judged by its length and its ends alone.
+  for (; name.size() - at >= kWordBytes && (typed || fault == nullptr); at += kWordBytes) {
+    const Word word = load(name.data() + at);
+    if (word & kHighBits) break;
+    const Word letters = bytes_in(typed ? word | every_byte(0x20) : word, 'a', 'z');
+    const Word dots = bytes_equal(word, '.');
+    if ((letters | dots | bytes_in(word, '0', '9') | bytes_equal(word, '-')) != kHighBits) break;
+    if (typed && (letters & ~(word << 2)) != 0) name_classes |= kCapital;  // bit 5 clear: a capital
+    for (Word ends = dots; ends != 0; ends &= ends - 1) {
+      const std::size_t dot = at + byte_of(ends);
+      if (result.syntax.first_dot == std::string_view::npos) result.syntax.first_dot = dot;
+      if (fault == nullptr) fault = label_fault(name.data() + label_start, dot - label_start, false);
+      if (typed) has_xn_label = has_xn_label || starts_xn(name, dot + 1);
+      label_start = dot + 1;
+    }
+  }
+  if (!typed && fault != nullptr) at = name.size();
+  for (; at < name.size(); ++at) {
     if (name[at] != '.') {
       label_classes |= kClasses<reading>[static_cast<std::uint8_t>(name[at])];
       continue;

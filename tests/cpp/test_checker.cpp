@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ascii.h"
@@ -155,6 +158,60 @@ TEST(TypedNameScan, NonAsciiBytesEndTheShortcut) {
     EXPECT_FALSE(native::scan_typed_name(name).ascii) << testing::PrintToString(name);
   }
   EXPECT_EQ(native::ascii_syntax("b\xC3\xBC" "cher.com").fault, kInvalid);
+}
+
+// The rules written plainly, label by label, as the oracle of the tables
+// below.
+std::optional<std::string_view> plain_verdict(std::string_view name) {
+  if (name.empty()) return kEmptyDomain;
+  if (name.size() > 253) return kTooLong;
+  for (std::size_t start = 0;;) {
+    const std::size_t dot = std::min(name.find('.', start), name.size());
+    const std::string_view label = name.substr(start, dot - start);
+    if (label.empty()) return kEmptyLabel;
+    if (label.size() > 63) return kLongLabel;
+    if (label.front() == '-' || label.back() == '-') return kHyphen;
+    for (const char c : label) {
+      if (!(c == '-' || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return kInvalid;
+    }
+    if (dot == name.size()) return std::nullopt;
+    start = dot + 1;
+  }
+}
+
+// Names around the lengths of one and two words, and 63-byte labels ending
+// at every offset, with one byte of each kind set at each position in turn.
+TEST(AsciiSyntax, AgreesWithThePlainRulesAcrossWordEdges) {
+  std::vector<std::string> bodies;
+  for (const std::size_t length : {1, 2, 7, 8, 9, 15, 16, 17, 24, 25}) {
+    bodies.push_back(std::string(length, 'a'));
+    bodies.push_back(std::string(length, 'a') + ".bc");
+    bodies.push_back("bc." + std::string(length, 'a'));
+  }
+  for (std::size_t offset = 0; offset < 9; ++offset) {
+    bodies.push_back(std::string(offset, 'b') + "." + std::string(63, 'a') + ".c");
+    bodies.push_back(std::string(offset, 'b') + "." + std::string(64, 'a') + ".c");
+  }
+  std::vector<std::string> names;
+  for (const std::string& body : bodies) {
+    names.push_back(body);
+    for (std::size_t at = 0; at < body.size(); ++at) {
+      for (const char c : {'.', '-', '_', 'A', 'Z', '0', '9', ' ', '\0', '\x7F', '@', '[', '`', '{', '/', ':'}) {
+        std::string name = body;
+        name[at] = c;
+        names.push_back(name);
+      }
+    }
+  }
+  for (const std::string& name : names) {
+    EXPECT_EQ(native::ascii_syntax(name).fault, plain_verdict(name)) << testing::PrintToString(name);
+    const native::TypedNameScan typed = native::scan_typed_name(name);
+    EXPECT_EQ(typed.syntax.fault, plain_verdict(lower(name))) << testing::PrintToString(name);
+    if (!typed.syntax.fault) {
+      EXPECT_EQ(typed.syntax.first_dot, name.find('.')) << testing::PrintToString(name);
+    }
+    EXPECT_EQ(typed.has_capitals, lower(name) != name) << testing::PrintToString(name);
+  }
 }
 
 }  // namespace
