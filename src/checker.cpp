@@ -1,58 +1,175 @@
 #include "checker.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace native {
 namespace {
 
 constexpr std::size_t kMaxLabelLength = 63;
 
-constexpr std::array<bool, 256> kLabelBytes = [] {
-  std::array<bool, 256> table{};
-  table['-'] = true;
-  for (int c = 'a'; c <= 'z'; ++c) table[c] = true;
-  for (int c = '0'; c <= '9'; ++c) table[c] = true;
-  return table;
-}();
-
-// The message of the first rule the label breaks, or nullptr; `bad_byte`
-// tells whether it holds a byte outside a-z, 0-9 and "-".
-const char* label_fault(std::string_view label, bool bad_byte) noexcept {
-  if (label.empty()) return "DNS syntax: empty label";
-  if (label.size() > kMaxLabelLength) return "DNS syntax: label exceeds 63 characters";
-  if (label.front() == '-' || label.back() == '-') {
+// The message of the first rule the label of `length` bytes at `label`
+// breaks, or nullptr; `bad_byte` tells whether it holds a byte outside a-z,
+// 0-9 and "-".
+const char* label_fault(const char* label, std::size_t length, bool bad_byte) noexcept {
+  if (length == 0) return "DNS syntax: empty label";
+  if (length > kMaxLabelLength) return "DNS syntax: label exceeds 63 characters";
+  if (label[0] == '-' || label[length - 1] == '-') {
     return "DNS syntax: label cannot start or end with a hyphen";
   }
   if (bad_byte) return "DNS syntax: label contains invalid characters";
   return nullptr;
 }
 
+// What a byte is to the scan: bits of its class.
+enum ByteClass : std::uint8_t {
+  kBad = 1,      // neither a-z, 0-9, "-" nor "."
+  kCapital = 2,  // A-Z
+  kHigh = 4,     // from 0x80 up
+};
+
+// How a scan reads a name: in ASCII form, where A-Z and every byte from 0x80
+// up are invalid characters, or as typed, where A-Z stand for a-z and the
+// scan gives up at the end of a label that holds a byte from 0x80 up.
+enum class Reading { ascii_form, typed };
+
+template <Reading reading>
+constexpr std::array<std::uint8_t, 256> kClasses = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    const bool capital = c >= 'A' && c <= 'Z';
+    const bool label_byte = c == '-' || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                            (capital && reading == Reading::typed);
+    classes[c] = static_cast<std::uint8_t>((label_byte || c == '.' ? 0 : kBad) | (capital ? kCapital : 0) |
+                                           (c >= 0x80 ? kHigh : 0));
+  }
+  return classes;
+}();
+
+// Whether the label that starts at byte `at` begins with "xn--" in either case.
+constexpr bool starts_xn(std::string_view name, std::size_t at) noexcept {
+  return name.size() - at >= 4 && (name[at] | 0x20) == 'x' && (name[at + 1] | 0x20) == 'n' && name[at + 2] == '-' &&
+         name[at + 3] == '-';
+}
+
+// Eight bytes as one number, byte k of the name in bits 8k to 8k + 7 whatever
+// the byte order of the machine; a finding about a byte is its high bit.
+using Word = std::uint64_t;
+constexpr std::size_t kWordBytes = sizeof(Word);
+constexpr Word kHighBits = 0x8080808080808080u;
+
+constexpr Word every_byte(std::uint8_t value) noexcept { return 0x0101010101010101u * value; }
+
+// The bytes of `word` (all below 0x80) from `low` to `high`. No sum carries
+// into the next byte.
+constexpr Word bytes_in(Word word, std::uint8_t low, std::uint8_t high) noexcept {
+  return (word + every_byte(0x80 - low)) & ~(word + every_byte(0x7F - high)) & kHighBits;
+}
+
+constexpr Word bytes_equal(Word word, std::uint8_t value) noexcept { return bytes_in(word, value, value); }
+
+constexpr std::size_t byte_of(Word finding) noexcept {
+  return static_cast<std::size_t>(std::countr_zero(finding)) / 8;
+}
+
+constexpr Word swap_bytes(Word word) noexcept {
+  Word swapped = 0;
+  for (std::size_t k = 0; k < kWordBytes; ++k) swapped = (swapped << 8) | ((word >> (8 * k)) & 0xFF);
+  return swapped;
+}
+
+Word load(const char* bytes) noexcept {
+  Word word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = swap_bytes(word);
+  return word;
+}
+
+// The rules in their order: the whole name's length, then each label as its
+// end is reached, left to right. A typed name is read on once a rule is
+// broken, for what the conversion needs. Past the words of plain label bytes,
+// one byte at a time: a dot is told by the byte itself, every other byte adds
+// its class to its label's.
+template <Reading reading>
+TypedNameScan scan(std::string_view name) noexcept {
+  constexpr bool typed = reading == Reading::typed;
+  TypedNameScan result;
+  const char* fault = nullptr;
+  if (name.empty()) {
+    fault = "DNS syntax: empty domain";
+  } else if (name.size() > kMaxDomainLength) {
+    fault = kDomainTooLong.data();
+  }
+  if (!typed && fault != nullptr) {
+    result.syntax.fault = fault;
+    return result;
+  }
+  bool has_xn_label = typed && starts_xn(name, 0);
+  std::uint8_t name_classes = 0;
+  std::uint8_t label_classes = 0;
+  std::size_t label_start = 0;
+  std::size_t at = 0;
+  // Whole words while they hold only label bytes and dots: a label that ends
+  // in them is judged by its length and its ends alone.
+  for (; name.size() - at >= kWordBytes && (typed || fault == nullptr); at += kWordBytes) {
+    const Word word = load(name.data() + at);
+    if (word & kHighBits) break;
+    const Word letters = bytes_in(typed ? word | every_byte(0x20) : word, 'a', 'z');
+    const Word dots = bytes_equal(word, '.');
+    if ((letters | dots | bytes_in(word, '0', '9') | bytes_equal(word, '-')) != kHighBits) break;
+    if (typed && (letters & ~(word << 2)) != 0) name_classes |= kCapital;  // bit 5 clear: a capital
+    for (Word ends = dots; ends != 0; ends &= ends - 1) {
+      const std::size_t dot = at + byte_of(ends);
+      if (result.syntax.first_dot == std::string_view::npos) result.syntax.first_dot = dot;
+      if (fault == nullptr) fault = label_fault(name.data() + label_start, dot - label_start, false);
+      if (typed) has_xn_label = has_xn_label || starts_xn(name, dot + 1);
+      label_start = dot + 1;
+    }
+  }
+  if (!typed && fault != nullptr) at = name.size();
+  for (; at < name.size(); ++at) {
+    if (name[at] != '.') {
+      label_classes |= kClasses<reading>[static_cast<std::uint8_t>(name[at])];
+      continue;
+    }
+    if (typed && (label_classes & kHigh)) {
+      result.ascii = false;
+      return result;
+    }
+    if (result.syntax.first_dot == std::string_view::npos) result.syntax.first_dot = at;
+    if (fault == nullptr) {
+      fault = label_fault(name.data() + label_start, at - label_start, label_classes & kBad);
+      if (!typed && fault != nullptr) break;
+    }
+    if (typed) has_xn_label = has_xn_label || starts_xn(name, at + 1);
+    name_classes |= label_classes;
+    label_classes = 0;
+    label_start = at + 1;
+  }
+  if (typed && (label_classes & kHigh)) {
+    result.ascii = false;
+    return result;
+  }
+  if (fault == nullptr) {
+    fault = label_fault(name.data() + label_start, name.size() - label_start, label_classes & kBad);
+  }
+  if (fault != nullptr) result.syntax.fault = fault;
+  result.has_capitals = ((name_classes | label_classes) & kCapital) != 0;
+  result.has_xn_label = has_xn_label;
+  return result;
+}
+
 }  // namespace
 
 std::optional<std::string> validate_ascii_domain(std::string_view name) {
-  if (const auto fault = ascii_domain_fault(name)) return std::string(*fault);
+  if (const auto fault = ascii_syntax(name).fault) return std::string(*fault);
   return std::nullopt;
 }
 
-std::optional<std::string_view> ascii_domain_fault(std::string_view name) noexcept {
-  if (name.empty()) return "DNS syntax: empty domain";
-  if (name.size() > kMaxDomainLength) return kDomainTooLong;
-  // One pass over the bytes; each label is judged when its end is reached.
-  std::size_t start = 0;
-  bool bad_byte = false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i];
-    if (c != '.') {
-      bad_byte |= !kLabelBytes[static_cast<std::uint8_t>(c)];
-      continue;
-    }
-    if (const char* fault = label_fault(name.substr(start, i - start), bad_byte)) return fault;
-    start = i + 1;
-    bad_byte = false;
-  }
-  if (const char* fault = label_fault(name.substr(start), bad_byte)) return fault;
-  return std::nullopt;
-}
+AsciiSyntax ascii_syntax(std::string_view name) noexcept { return scan<Reading::ascii_form>(name).syntax; }
+
+TypedNameScan scan_typed_name(std::string_view name) noexcept { return scan<Reading::typed>(name); }
 
 }  // namespace native

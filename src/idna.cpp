@@ -1,9 +1,6 @@
 #include "idna.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
-#include <cstring>
 #include <string>
 
 #include "ascii.h"
@@ -13,63 +10,9 @@
 namespace native {
 namespace {
 
-constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-
-constexpr std::uint64_t every_byte(std::uint8_t value) noexcept { return 0x0101010101010101u * value; }
-
-// The high bit of each byte of `word` (bytes below 0x80 only) that is A-Z.
-// No sum carries into the next byte.
-constexpr std::uint64_t capital_bytes(std::uint64_t word) noexcept {
-  return (word + every_byte(0x80 - 'A')) & ~(word + every_byte(0x80 - 'Z' - 1)) & kHighBits;
-}
-
-// The high bit of each byte of `word` (bytes below 0x80 only) that is "x"
-// or "X".
-constexpr std::uint64_t x_bytes(std::uint64_t word) noexcept {
-  const std::uint64_t diff = (word | every_byte(0x20)) ^ every_byte('x');
-  const std::uint64_t nonzero = (((diff & ~kHighBits) + ~kHighBits) | diff) & kHighBits;
-  return ~nonzero & kHighBits;
-}
-
-// Which byte of a word read from memory a high bit of `x_bytes` stands for.
-constexpr std::size_t byte_index(std::uint64_t high_bit) noexcept {
-  const auto bit = static_cast<std::size_t>(std::countr_zero(high_bit));
-  return std::endian::native == std::endian::little ? bit / 8 : 7 - bit / 8;
-}
-
-bool starts_xn_label(std::string_view name, std::size_t at) noexcept {
-  return (at == 0 || name[at - 1] == '.') && name.size() - at >= 4 && ascii_lower(name[at]) == 'x' &&
-         ascii_lower(name[at + 1]) == 'n' && name[at + 2] == '-' && name[at + 3] == '-';
-}
-
 // ToASCII gives back the name itself, A-Z lower-cased, when every byte is
-// ASCII and no label, once lower-cased, begins with "xn--". Eight bytes at a
-// time; only an "x" is looked at more closely.
-struct NameScan {
-  bool converts_to_itself;  // ToASCII gives the name back, A-Z lower-cased
-  bool has_capitals;        // A-Z anywhere; only told of a name that converts to itself
-};
-
-NameScan scan_name(std::string_view name) noexcept {
-  constexpr NameScan kNeedsIcu{.converts_to_itself = false, .has_capitals = false};
-  std::uint64_t capitals = 0;
-  std::size_t at = 0;
-  for (; name.size() - at >= 8; at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, name.data() + at, sizeof word);
-    if (word & kHighBits) return kNeedsIcu;
-    capitals |= capital_bytes(word);
-    for (std::uint64_t xs = x_bytes(word); xs != 0; xs &= xs - 1) {
-      if (starts_xn_label(name, at + byte_index(xs & -xs))) return kNeedsIcu;
-    }
-  }
-  for (; at < name.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(name[at]);
-    if (byte >= 0x80 || starts_xn_label(name, at)) return kNeedsIcu;
-    capitals |= capital_bytes(byte);
-  }
-  return {.converts_to_itself = true, .has_capitals = capitals != 0};
-}
+// ASCII and no label, once lower-cased, begins with "xn--".
+bool converts_to_itself(const TypedNameScan& scan) noexcept { return scan.ascii && !scan.has_xn_label; }
 
 // Bytes of the full stop that starts at byte `at`, or 0: U+002E and the
 // three characters that the mapping turns into it, U+3002, U+FF0E and
@@ -129,7 +72,7 @@ std::string bidi_stand_in(std::string_view label) {
 
 // A run longer than kRunBytes that is one ASCII label without "xn--".
 bool is_long_ascii_label(std::string_view run) noexcept {
-  return run.size() > kRunBytes && scan_name(run).converts_to_itself;
+  return run.size() > kRunBytes && converts_to_itself(scan_typed_name(run));
 }
 
 // What ICU sees of a run, for its conversion and the Bidi probes: the run
@@ -238,20 +181,20 @@ static_assert(kMaxDomainLength < 500);
 }  // namespace
 
 AsciiForm idna_to_ascii(std::string_view name, TextBuffer& scratch) {
-  const NameScan scan = scan_name(name);
-  if (scan.converts_to_itself) {
+  const TypedNameScan scan = scan_typed_name(name);
+  if (converts_to_itself(scan)) {
     // Too long on its length alone, without a copy.
-    if (name.size() > kMaxDomainLength) return {Conversion::too_long, {}};
-    if (!scan.has_capitals) return {Conversion::converted, name};
+    if (name.size() > kMaxDomainLength) return {Conversion::too_long, {}, {}};
+    if (!scan.has_capitals) return {Conversion::converted, name, scan.syntax};
     copy_ascii_lower(name, scratch.reserve(name.size()));
     scratch.set_size(name.size());
-    return {Conversion::converted, scratch.view()};
+    return {Conversion::converted, scratch.view(), scan.syntax};
   }
   // ICU maps A-Z to a-z before anything else, so it takes the name as typed.
   const Conversion outcome = name.size() <= kRunBytes ? convert_whole(name, scratch, kMaxDomainLength)
                                                       : convert_by_runs(name, scratch);
-  if (outcome != Conversion::converted) return {outcome, {}};
-  return {Conversion::converted, scratch.view()};
+  if (outcome != Conversion::converted) return {outcome, {}, {}};
+  return {Conversion::converted, scratch.view(), ascii_syntax(scratch.view())};
 }
 
 }  // namespace native

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "checker.h"
 #include "idna_icu.h"
 #include "text_buffer.h"
 
@@ -12,6 +13,7 @@ namespace native {
 struct AsciiForm {
   Conversion outcome;
   std::string_view text;  // the ASCII form in lower case, when converted; may be empty
+  AsciiSyntax syntax;     // of `text`, when converted
 };
 
 // The ASCII form of `name` (nontransitional, CheckBidi and CheckJoiners on;
@@ -21,7 +23,8 @@ struct AsciiForm {
 // which no check can use, is reported as too long once the whole name has
 // passed. The text views `name` itself when the conversion leaves it
 // unchanged, else `scratch`. Ill-formed UTF-8 fails. Time and memory grow
-// linearly with the length of the name.
+// linearly with the length of the name; a name of ASCII bytes is read once,
+// for its form and its syntax verdict together.
 AsciiForm idna_to_ascii(std::string_view name, TextBuffer& scratch);
 
 }  // namespace native

@@ -203,8 +203,7 @@ CheckResult check_domain(std::string_view domain, const Rules& rules) {
       break;
   }
   const std::string_view ascii = converted.text;
-
-  if (const auto fault = ascii_domain_fault(ascii)) return refused(*fault);
+  if (const auto fault = converted.syntax.fault) return refused(*fault);
 
   // The matcher is pure, so one answer serves both the suffix and the
   // registrable domain.
@@ -217,9 +216,9 @@ CheckResult check_domain(std::string_view domain, const Rules& rules) {
     return refused("no registrable label found — '", suffix, "' is a TLD, not a domain");
   }
   const std::size_t dot = name_length - suffix_length - 1;
-  const std::size_t label_start = ascii.rfind('.', dot - 1) + 1;  // npos + 1 is 0
-  if (label_start != 0) {
-    const std::string_view registrable = ascii.substr(label_start);
+  // Any dot before this one means labels stand left of the registrable domain.
+  if (converted.syntax.first_dot != dot) {
+    const std::string_view registrable = ascii.substr(ascii.rfind('.', dot - 1) + 1);
     return refused(
         "'", ascii, "' is a subdomain of '", registrable, "' — retry with '", registrable, "'");
   }

@@ -92,7 +92,7 @@ constexpr std::size_t white_space_length(std::string_view text, std::size_t at) 
     return k < rest.size() ? static_cast<unsigned char>(rest[k]) : 0u;
   };
   const unsigned lead = byte(0);
-  if ((lead >= 0x09 && lead <= 0x0D) || lead == 0x20) return 1;
+  if (lead < 0x80) return (lead >= 0x09 && lead <= 0x0D) || lead == 0x20 ? 1 : 0;
   if (lead == 0xC2) return (byte(1) == 0x85 || byte(1) == 0xA0) ? 2 : 0;  // U+0085, U+00A0
   if (lead == 0xE1) return (byte(1) == 0x9A && byte(2) == 0x80) ? 3 : 0;  // U+1680
   if (lead == 0xE3) return (byte(1) == 0x80 && byte(2) == 0x80) ? 3 : 0;  // U+3000
@@ -108,19 +108,22 @@ constexpr std::size_t white_space_length(std::string_view text, std::size_t at) 
   return (second == 0x81 && third == 0x9F) ? 3 : 0;  // U+205F
 }
 
+// Byte length of the White_Space character that ends `text`, else 0. Every
+// longer encoding ends in a byte from 0x80 up, so a byte below that is
+// white space by itself or not at all.
+constexpr std::size_t trailing_white_space_length(std::string_view text) noexcept {
+  if (text.empty()) return 0;
+  if (static_cast<unsigned char>(text.back()) < 0x80) return white_space_length(text, text.size() - 1);
+  for (std::size_t length = 2; length <= 3 && length <= text.size(); ++length) {
+    if (white_space_length(text, text.size() - length) == length) return length;
+  }
+  return 0;
+}
+
 // `text` without the White_Space characters at either end.
 constexpr std::string_view trim_white_space(std::string_view text) noexcept {
   while (const std::size_t length = white_space_length(text, 0)) text.remove_prefix(length);
-  for (bool trimmed = true; trimmed;) {
-    trimmed = false;
-    for (std::size_t length = 1; length <= 3 && length <= text.size(); ++length) {
-      if (white_space_length(text, text.size() - length) == length) {
-        text.remove_suffix(length);
-        trimmed = true;
-        break;
-      }
-    }
-  }
+  while (const std::size_t length = trailing_white_space_length(text)) text.remove_suffix(length);
   return text;
 }
 

@@ -6,6 +6,7 @@
 
 #include "check_case.h"
 #include "registry.h"
+#include "utf8.h"
 
 namespace {
 
@@ -176,5 +177,42 @@ INSTANTIATE_TEST_SUITE_P(
         // and the broken sequence still fails.
         Case{"example.com\xE2\xC2\xA0", CheckStatus::no, one(kInvalidIdna)},
         Case{"example.com\xC2\xA0", CheckStatus::yes, open_reasons(1, 63)}));
+
+// The 25 White_Space characters.
+std::vector<std::string> white_space() {
+  std::vector<std::string> spaces = {"\t", "\n", "\v", "\f", "\r", " ", "\u0085", "\u00A0", "\u1680",
+                                     "\u2028", "\u2029", "\u202F", "\u205F", "\u3000"};
+  for (char32_t c = 0x2000; c <= 0x200A; ++c) spaces.push_back(std::string(native::Utf8Encoded(c).view()));
+  return spaces;
+}
+
+void expect_same_outcome(const std::string& domain, const native::CheckResult& expected) {
+  const native::CheckResult result = native::Registry().check(domain);
+  EXPECT_EQ(name(result.status), name(expected.status)) << testing::PrintToString(domain);
+  EXPECT_TRUE(result.reasons == expected.reasons) << testing::PrintToString(domain);
+}
+
+// White space at either end and dots after the name leave the check of the
+// name itself; what trimming leaves inside the name is the name's.
+TEST(CheckTrimming, WhiteSpaceAndTrailingDotsAroundAsciiNames) {
+  const std::vector<std::string> spaces = white_space();
+  ASSERT_EQ(spaces.size(), 25u);
+  for (const std::string& body : std::vector<std::string>{"example.com", "Example.COM", "www.example.co.uk", "ab.co.uk", "a_b.com", "-a.com",
+           "XN--BCHER-KVA.com", "za.sk", "example.de", std::string(64, 'a') + ".com"}) {
+    const native::CheckResult expected = native::Registry().check(body);
+    for (const std::string& space : spaces) {
+      expect_same_outcome(space + body + space, expected);
+      expect_same_outcome(space + space + body + "." + space, expected);
+      expect_same_outcome(body + "..." + space, expected);
+      expect_same_outcome(space + body + ".", expected);
+    }
+  }
+  for (const char* body : {"example.com", "Example.COM", "ab.co.uk"}) {
+    for (const char* space : {" ", "\t", "\r"}) {
+      const native::CheckResult inside = native::Registry().check(std::string(body) + space + ".");
+      EXPECT_EQ(inside.reasons.front(), "DNS syntax: label contains invalid characters") << body;
+    }
+  }
+}
 
 }  // namespace

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "ascii.h"
 #include "checker.h"
 
 namespace {
@@ -77,5 +82,136 @@ INSTANTIATE_TEST_SUITE_P(
         // Within a label: length, then hyphen, then characters.
         Case{"-" + std::string(63, 'a') + ".com", kLongLabel},
         Case{"-a_b.com", kHyphen}));
+
+std::string lower(std::string text) {
+  for (char& c : text) c = native::ascii_lower(c);
+  return text;
+}
+
+// A typed name is judged as its lower-case form would be.
+void expect_typed_verdict_of_lower_case(const std::string& name) {
+  const native::TypedNameScan scan = native::scan_typed_name(name);
+  ASSERT_TRUE(scan.ascii) << testing::PrintToString(name);
+  const native::AsciiSyntax lowered = native::ascii_syntax(lower(name));
+  EXPECT_EQ(scan.syntax.fault, lowered.fault) << testing::PrintToString(name);
+  if (!lowered.fault) {
+    EXPECT_EQ(scan.syntax.first_dot, lowered.first_dot) << testing::PrintToString(name);
+  }
+  EXPECT_EQ(scan.has_capitals, lower(name) != name) << testing::PrintToString(name);
+}
+
+TEST(AsciiSyntax, EveryAsciiByteInsideALabel) {
+  for (int byte = 0; byte < 0x80; ++byte) {
+    const char c = static_cast<char>(byte);
+    const std::string name = std::string("a") + c + "b.com";
+    const bool label_byte = c == '-' || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    const auto fault = native::ascii_syntax(name).fault;
+    if (label_byte || c == '.') {
+      EXPECT_EQ(fault, std::nullopt) << byte;
+    } else {
+      EXPECT_EQ(fault, kInvalid) << byte;
+    }
+    expect_typed_verdict_of_lower_case(name);
+    expect_typed_verdict_of_lower_case(std::string(1, c));
+  }
+}
+
+TEST(AsciiSyntax, FirstDotEndsTheFirstLabel) {
+  EXPECT_EQ(native::ascii_syntax("example.com").first_dot, 7u);
+  EXPECT_EQ(native::ascii_syntax("www.example.co.uk").first_dot, 3u);
+  EXPECT_EQ(native::ascii_syntax("localhost").first_dot, std::string_view::npos);
+}
+
+// Capitals are letters to the typed reading only, so the verdicts part where
+// a capital stands before the first other fault.
+TEST(TypedNameScan, ReadsCapitalsAsLetters) {
+  EXPECT_EQ(native::ascii_syntax("A.-b").fault, kInvalid);
+  EXPECT_EQ(native::scan_typed_name("A.-b").syntax.fault, kHyphen);
+  EXPECT_EQ(native::scan_typed_name("Example.COM").syntax.fault, std::nullopt);
+  for (const std::string& name : std::vector<std::string>{
+           "A.-b", "Example.COM", "a_B.c", "-A.b", "A-.b", "AB..c", "A" + std::string(63, 'B') + ".c",
+        std::string(253, 'Q'), std::string(254, 'Q'), std::string(63, 'Z') + "." + std::string(189, 'Y')}) {
+    expect_typed_verdict_of_lower_case(name);
+  }
+}
+
+TEST(TypedNameScan, FindsXnLabelsInEitherCaseAtEveryLabelStart) {
+  for (std::size_t offset = 0; offset < 18; ++offset) {
+    const std::string before(offset, 'a');
+    for (const char* prefix : {"xn--", "XN--", "Xn--", "xN--"}) {
+      EXPECT_TRUE(native::scan_typed_name(before + "." + prefix + "zz").has_xn_label) << offset << prefix;
+      EXPECT_TRUE(native::scan_typed_name(std::string(prefix) + "zz." + before).has_xn_label) << offset << prefix;
+      if (offset > 0) {
+        EXPECT_FALSE(native::scan_typed_name(before + prefix + "zz").has_xn_label) << offset << prefix;
+      }
+    }
+    EXPECT_FALSE(native::scan_typed_name(before + ".xn-").has_xn_label) << offset;
+    EXPECT_FALSE(native::scan_typed_name(before + ".xn-a-").has_xn_label) << offset;
+  }
+}
+
+// The typed reading gives up at the end of a label holding a non-ASCII byte
+// (the conversion then takes the name as a whole), wherever it stands.
+TEST(TypedNameScan, NonAsciiBytesEndTheShortcut) {
+  for (const std::string& name : std::vector<std::string>{"\xC3\xBC", "b\xC3\xBC" "cher.com", "example.com\xC2\xA0",
+                                                         "a.b.\x80", "\xFF.com", std::string(300, 'a') + "\xE3\x80\x80"}) {
+    EXPECT_FALSE(native::scan_typed_name(name).ascii) << testing::PrintToString(name);
+  }
+  EXPECT_EQ(native::ascii_syntax("b\xC3\xBC" "cher.com").fault, kInvalid);
+}
+
+// The rules written plainly, label by label, as the oracle of the tables
+// below.
+std::optional<std::string_view> plain_verdict(std::string_view name) {
+  if (name.empty()) return kEmptyDomain;
+  if (name.size() > 253) return kTooLong;
+  for (std::size_t start = 0;;) {
+    const std::size_t dot = std::min(name.find('.', start), name.size());
+    const std::string_view label = name.substr(start, dot - start);
+    if (label.empty()) return kEmptyLabel;
+    if (label.size() > 63) return kLongLabel;
+    if (label.front() == '-' || label.back() == '-') return kHyphen;
+    for (const char c : label) {
+      if (!(c == '-' || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return kInvalid;
+    }
+    if (dot == name.size()) return std::nullopt;
+    start = dot + 1;
+  }
+}
+
+// Names around the lengths of one and two words, and 63-byte labels ending
+// at every offset, with one byte of each kind set at each position in turn.
+TEST(AsciiSyntax, AgreesWithThePlainRulesAcrossWordEdges) {
+  std::vector<std::string> bodies;
+  for (const std::size_t length : {1, 2, 7, 8, 9, 15, 16, 17, 24, 25}) {
+    bodies.push_back(std::string(length, 'a'));
+    bodies.push_back(std::string(length, 'a') + ".bc");
+    bodies.push_back("bc." + std::string(length, 'a'));
+  }
+  for (std::size_t offset = 0; offset < 9; ++offset) {
+    bodies.push_back(std::string(offset, 'b') + "." + std::string(63, 'a') + ".c");
+    bodies.push_back(std::string(offset, 'b') + "." + std::string(64, 'a') + ".c");
+  }
+  std::vector<std::string> names;
+  for (const std::string& body : bodies) {
+    names.push_back(body);
+    for (std::size_t at = 0; at < body.size(); ++at) {
+      for (const char c : {'.', '-', '_', 'A', 'Z', '0', '9', ' ', '\0', '\x7F', '@', '[', '`', '{', '/', ':'}) {
+        std::string name = body;
+        name[at] = c;
+        names.push_back(name);
+      }
+    }
+  }
+  for (const std::string& name : names) {
+    EXPECT_EQ(native::ascii_syntax(name).fault, plain_verdict(name)) << testing::PrintToString(name);
+    const native::TypedNameScan typed = native::scan_typed_name(name);
+    EXPECT_EQ(typed.syntax.fault, plain_verdict(lower(name))) << testing::PrintToString(name);
+    if (!typed.syntax.fault) {
+      EXPECT_EQ(typed.syntax.first_dot, name.find('.')) << testing::PrintToString(name);
+    }
+    EXPECT_EQ(typed.has_capitals, lower(name) != name) << testing::PrintToString(name);
+  }
+}
 
 }  // namespace

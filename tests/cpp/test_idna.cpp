@@ -60,30 +60,59 @@ std::string repeat(std::string_view piece, std::size_t times) {
 std::vector<std::string> ascii_names() {
   std::vector<std::string> names = {
       "", ".", "..", "a.", ".a", "a..b", "example.com", "EXAMPLE.Com", "-a-.b", "ab--cd.ef",
-      "xn-a.com", "x.n--a", "axn--b.com", "xn.com", "a.xn-", "a_b.*.c", "1.2.3.4",
+      "xn-a.com", "x.n--a", "axn--b.com", "xn.com", "a.xn-", "a_b.*.c", "1.2.3.4", "A.-b", "a_.b-",
       std::string(64, 'a') + "." + std::string(300, 'b'), std::string(253, 'a'), std::string(254, 'a'),
+      std::string(63, 'A') + ".com", std::string(64, 'A') + ".com", "a." + std::string(63, 'Z'),
+      "a." + std::string(64, 'z'), std::string(251, 'a') + ".B", std::string(252, 'a') + ".B",
       // ICU must see these: an "xn--" label in either case.
       "xn--bcher-kva.example", "XN--BCHER-KVA.example", "a.Xn--zz", "xn--", "a.xn--"};
   for (int byte = 0; byte < 0x80; ++byte) {
     const std::string c(1, static_cast<char>(byte));
     names.push_back("a" + c + "b.com");
+    names.push_back("ab." + c);
     names.push_back(c);
   }
-  // The scan reads eight bytes at a time: an "xn--" label, an "x" that
-  // starts none, and a capital at every offset across two words.
+  // Capitals and "xn--" in either case at every offset, and names across
+  // word lengths, ending in a dot, a hyphen or a capital.
   for (std::size_t offset = 0; offset < 18; ++offset) {
     const std::string before(offset, 'a');
     names.push_back(before + ".Xn--zz");
+    names.push_back(before + ".XN--zz");
     names.push_back(before + "xn--b.com");
     names.push_back(before + "Q" + std::string(17 - offset, 'b'));
+    names.push_back(std::string(offset, 'b') + "." + std::string(17 - offset, 'c') + "." + "xN--" + before);
+    for (const char* end : {"", ".", "-", "Z", "..", "_"}) names.push_back(before + end);
   }
   return names;
 }
 
+// The syntax verdict the conversion gives beside its form is the verdict on
+// that form.
 TEST(IdnaToAscii, ShortcutForAsciiNamesAgreesWithIcu) {
   for (const std::string& name : ascii_names()) {
     EXPECT_EQ(to_ascii(name), to_ascii_in_one_call(name)) << testing::PrintToString(name);
+    TextBuffer scratch;
+    const native::AsciiForm ascii = native::idna_to_ascii(name, scratch);
+    if (ascii.outcome != Conversion::converted) continue;
+    const native::AsciiSyntax expected = native::ascii_syntax(to_ascii_in_one_call(name));
+    EXPECT_EQ(ascii.syntax.fault, expected.fault) << testing::PrintToString(name);
+    if (!expected.fault) {
+      EXPECT_EQ(ascii.syntax.first_dot, expected.first_dot) << testing::PrintToString(name);
+    }
   }
+}
+
+// Past the shortcut, the verdict is on ICU's form, not on the typed name.
+TEST(IdnaToAscii, SyntaxOfAConvertedNameIsThatOfItsAsciiForm) {
+  TextBuffer scratch;
+  const native::AsciiForm mapped = native::idna_to_ascii("ex\u00ADample\u3002com", scratch);
+  EXPECT_EQ(mapped.text, "example.com");
+  EXPECT_EQ(mapped.syntax.fault, std::nullopt);
+  EXPECT_EQ(mapped.syntax.first_dot, 7u);
+  EXPECT_EQ(native::idna_to_ascii("b\u00FCcher..example", scratch).syntax.fault, "DNS syntax: empty label");
+  EXPECT_EQ(native::idna_to_ascii("\u00AD", scratch).syntax.fault, "DNS syntax: empty domain");
+  EXPECT_EQ(native::idna_to_ascii("b\u00FCcher.-example", scratch).syntax.fault,
+            "DNS syntax: label cannot start or end with a hyphen");
 }
 
 TEST(IdnaToAscii, AsciiNamesWithoutXnLabelsConvertToThemselvesLowerCased) {

@@ -115,6 +115,12 @@ inline void expect_same_conversion(std::string_view input) {
                  input.size());
     std::abort();
   }
+  if (engine.outcome == native::Conversion::converted &&
+      engine.syntax.fault != native::ascii_syntax(reference.text).fault) {
+    std::fprintf(stderr, "broken invariant: syntax verdict differs from its form's (input of %zu bytes)\n",
+                 input.size());
+    std::abort();
+  }
 }
 
 }  // namespace fuzz
