@@ -21,10 +21,8 @@ using native::TextBuffer;
 const std::string kFails = "<fails>";
 const std::string kTooLong = "<too long>";
 
-std::string to_ascii(std::string_view name) {
-  TextBuffer scratch;
-  const native::AsciiForm ascii = native::idna_to_ascii(name, scratch);
-  switch (ascii.outcome) {
+std::string as_text(Conversion outcome, std::string_view ascii) {
+  switch (outcome) {
     case Conversion::failed:
       return kFails;
     case Conversion::too_long:
@@ -32,22 +30,20 @@ std::string to_ascii(std::string_view name) {
     case Conversion::converted:
       break;
   }
-  return std::string(ascii.text);
+  return std::string(ascii);
+}
+
+std::string to_ascii(std::string_view name) {
+  TextBuffer scratch;
+  const native::AsciiForm ascii = native::idna_to_ascii(name, scratch);
+  return as_text(ascii.outcome, ascii.text);
 }
 
 // One ICU conversion of the whole name, the reference.
 std::string to_ascii_in_one_call(const std::string& name) {
   const fuzz::Reference reference = fuzz::whole_name_reference(name);
   EXPECT_TRUE(reference.decided) << "an xn-- label too long for ICU";
-  switch (reference.outcome) {
-    case Conversion::failed:
-      return kFails;
-    case Conversion::too_long:
-      return kTooLong;
-    case Conversion::converted:
-      break;
-  }
-  return reference.text;
+  return as_text(reference.outcome, reference.text);
 }
 
 std::string repeat(std::string_view piece, std::size_t times) {
