@@ -41,7 +41,9 @@ std::size_t last_dot_before(std::string_view name, std::size_t end) noexcept {
     // The high bit of each zero byte, exactly: no carry crosses a byte.
     return ~(((other & kLow7) + kLow7) | other | kLow7);
   };
-  const auto highest_byte = [](std::uint64_t found) { return static_cast<std::size_t>(63 - std::countl_zero(found)) / 8; };
+  const auto highest_byte = [](std::uint64_t found) {
+    return static_cast<std::size_t>(63 - std::countl_zero(found)) / 8;
+  };
   for (; end >= 8; end -= 8) {
     if (const std::uint64_t found = dots(suffix_hash::load_little_endian(name.data() + end - 8))) {
       return end - 8 + highest_byte(found);
@@ -49,7 +51,8 @@ std::size_t last_dot_before(std::string_view name, std::size_t end) noexcept {
   }
   if (end == 0) return std::string_view::npos;
   if (name.size() >= 8) {
-    const std::uint64_t found = dots(suffix_hash::load_little_endian(name.data())) & ((std::uint64_t{1} << (8 * end)) - 1);
+    const std::uint64_t before_end = (std::uint64_t{1} << (8 * end)) - 1;
+    const std::uint64_t found = dots(suffix_hash::load_little_endian(name.data())) & before_end;
     return found ? highest_byte(found) : std::string_view::npos;
   }
   while (end > 0) {

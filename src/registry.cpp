@@ -131,8 +131,8 @@ CheckStatus rule_verdict(const Rule& rule, const FirstLabel& first, ReasonList& 
     return CheckStatus::no;
   }
 
-  const std::size_t length =
-      rule.length_basis() == LengthBasis::ascii || first.typed_is_ascii ? label.size() : count_chars(typed_first);
+  const bool counts_bytes = rule.length_basis() == LengthBasis::ascii || first.typed_is_ascii;
+  const std::size_t length = counts_bytes ? label.size() : count_chars(typed_first);
   if (length < rule.min_length()) {
     reasons.add("TLD rule: label too short (min ", Number(rule.min_length()).view(), ", got ",
                  Number(length).view(), ") under .", rule.tld());
