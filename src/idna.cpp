@@ -185,10 +185,10 @@ AsciiForm idna_to_ascii(std::string_view name, TextBuffer& scratch) {
   if (converts_to_itself(scan)) {
     // Too long on its length alone, without a copy.
     if (name.size() > kMaxDomainLength) return {Conversion::too_long, {}, {}};
-    if (!scan.has_capitals) return {Conversion::converted, name, scan.syntax};
+    if (!scan.has_capitals) return {Conversion::converted, name, scan.syntax, true};
     copy_ascii_lower(name, scratch.reserve(name.size()));
     scratch.set_size(name.size());
-    return {Conversion::converted, scratch.view(), scan.syntax};
+    return {Conversion::converted, scratch.view(), scan.syntax, true};
   }
   // ICU maps A-Z to a-z before anything else, so it takes the name as typed.
   const Conversion outcome = name.size() <= kRunBytes ? convert_whole(name, scratch, kMaxDomainLength)

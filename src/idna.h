@@ -14,6 +14,7 @@ struct AsciiForm {
   Conversion outcome;
   std::string_view text;  // the ASCII form in lower case, when converted; may be empty
   AsciiSyntax syntax;     // of `text`, when converted
+  bool as_typed = false;  // `text` is `name` but for the case of A-Z, so ASCII as typed
 };
 
 // The ASCII form of `name` (nontransitional, CheckBidi and CheckJoiners on;

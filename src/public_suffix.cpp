@@ -1,5 +1,6 @@
 #include "public_suffix.h"
 
+#include <bit>
 #include <cstdint>
 
 #include "rule_table_data.h"
@@ -30,6 +31,36 @@ const SuffixNode* find_node(std::uint64_t state, std::string_view label,
   return &node;
 }
 
+// The last "." before byte `end`, or npos: eight bytes at a time, the last
+// word of a name of eight bytes or more read whole with the bytes from `end`
+// on masked out.
+std::size_t last_dot_before(std::string_view name, std::size_t end) noexcept {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+  const auto dots = [](std::uint64_t word) {
+    const std::uint64_t other = word ^ 0x2E2E2E2E2E2E2E2Eu;  // a zero byte where a "." was
+    // The high bit of each zero byte, exactly: no carry crosses a byte.
+    return ~(((other & kLow7) + kLow7) | other | kLow7);
+  };
+  const auto highest_byte = [](std::uint64_t found) {
+    return static_cast<std::size_t>(63 - std::countl_zero(found)) / 8;
+  };
+  for (; end >= 8; end -= 8) {
+    if (const std::uint64_t found = dots(suffix_hash::load_little_endian(name.data() + end - 8))) {
+      return end - 8 + highest_byte(found);
+    }
+  }
+  if (end == 0) return std::string_view::npos;
+  if (name.size() >= 8) {
+    const std::uint64_t before_end = (std::uint64_t{1} << (8 * end)) - 1;
+    const std::uint64_t found = dots(suffix_hash::load_little_endian(name.data())) & before_end;
+    return found ? highest_byte(found) : std::string_view::npos;
+  }
+  while (end > 0) {
+    if (name[--end] == '.') return end;
+  }
+  return std::string_view::npos;
+}
+
 // The suffix is `length` bytes long; `rule` is the rule slot of its node.
 PublicSuffix answer(std::size_t length, std::uint16_t rule) noexcept {
   return {length, rule == kNoRule ? nullptr : &generated::kRules[rule]};
@@ -48,7 +79,7 @@ PublicSuffix match_public_suffix(std::string_view name) noexcept {
   std::size_t end = name.size();  // one past the label taken next
   bool wildcard_pending = false;  // the last node's "*." rule takes this label
   while (true) {
-    const std::size_t dot = end == 0 ? npos : name.rfind('.', end - 1);
+    const std::size_t dot = last_dot_before(name, end);
     const std::size_t begin = dot == npos ? 0 : dot + 1;
     const std::string_view label = name.substr(begin, end - begin);
     if (label.empty()) break;

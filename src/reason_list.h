@@ -104,14 +104,25 @@ class ReasonList {
   }
 
   // Copies of constant length inline as fixed moves; the short variable
-  // parts (numbers, suffixes) are cheaper as a loop than as a call.
+  // parts (numbers, names) are cheaper as two overlapping fixed moves than
+  // as a call.
   static char* copy_part(std::string_view part, char* out) noexcept {
-    if (__builtin_constant_p(part.size()) || part.size() > 16) {
-      std::memcpy(out, part.data(), part.size());
-      return out + part.size();
+    const std::size_t size = part.size();
+    const char* in = part.data();
+    if (__builtin_constant_p(size) || size > 16) {
+      std::memcpy(out, in, size);
+    } else if (size >= 8) {
+      std::memcpy(out, in, 8);
+      std::memcpy(out + size - 8, in + size - 8, 8);
+    } else if (size >= 4) {
+      std::memcpy(out, in, 4);
+      std::memcpy(out + size - 4, in + size - 4, 4);
+    } else if (size > 0) {
+      out[0] = in[0];
+      out[size / 2] = in[size / 2];
+      out[size - 1] = in[size - 1];
     }
-    for (const char c : part) *out++ = c;
-    return out;
+    return out + size;
   }
 
   char* data() noexcept { return heap_ ? heap_.get() : inline_; }

@@ -104,10 +104,18 @@ void add_closed_reason(ReasonList& reasons, const Rule& rule);
 template <class Rule>
 void add_restricted_reason(ReasonList& reasons, const Rule& rule);
 
+// The label left of the suffix, in ASCII form and as typed.
+struct FirstLabel {
+  std::string_view ascii;
+  std::string_view typed;
+  bool typed_is_ascii;  // known from the conversion, which read every byte
+};
+
 // The tests of rule R on a name that is one label under R's suffix.
 template <class Rule>
-CheckStatus rule_verdict(const Rule& rule, std::string_view label, std::string_view typed_first,
-                         ReasonList& reasons) {
+CheckStatus rule_verdict(const Rule& rule, const FirstLabel& first, ReasonList& reasons) {
+  const std::string_view label = first.ascii;
+  const std::string_view typed_first = first.typed;
   if (rule.charset() == Charset::idn) {
     const std::string_view idn_chars = rule.idn_chars();
     if (!idn_chars.empty() && !idn_characters_allowed(typed_first, idn_chars)) {
@@ -118,13 +126,13 @@ CheckStatus rule_verdict(const Rule& rule, std::string_view label, std::string_v
         return CheckStatus::no;
       }
     }
-  } else if (label.starts_with("xn--") || has_non_ascii(typed_first)) {
+  } else if (label.starts_with("xn--") || (!first.typed_is_ascii && has_non_ascii(typed_first))) {
     reasons.add("TLD rule: .", rule.tld(), " does not support IDN (charset is ASCII only)");
     return CheckStatus::no;
   }
 
-  const std::size_t length =
-      rule.length_basis() == LengthBasis::ascii ? label.size() : count_chars(typed_first);
+  const bool counts_bytes = rule.length_basis() == LengthBasis::ascii || first.typed_is_ascii;
+  const std::size_t length = counts_bytes ? label.size() : count_chars(typed_first);
   if (length < rule.min_length()) {
     reasons.add("TLD rule: label too short (min ", Number(rule.min_length()).view(), ", got ",
                  Number(length).view(), ") under .", rule.tld());
@@ -157,9 +165,9 @@ CheckStatus rule_verdict(const Rule& rule, std::string_view label, std::string_v
 
 // One named result, so that it is built in place of the caller's.
 template <class Rule>
-CheckResult apply_rule(const Rule& rule, std::string_view label, std::string_view typed_first) {
+CheckResult apply_rule(const Rule& rule, const FirstLabel& first) {
   CheckResult result{CheckStatus::no, {}};
-  result.status = rule_verdict(rule, label, typed_first, result.reasons);
+  result.status = rule_verdict(rule, first, result.reasons);
   return result;
 }
 
@@ -225,8 +233,10 @@ CheckResult check_domain(std::string_view domain, const Rules& rules) {
 
   const auto* rule = rule_of(rules, match, suffix);
   if (rule == nullptr) return no_data(suffix);
-  // The tests of the typed label are blind to the case of A-Z.
-  return apply_rule(*rule, registrable_label(ascii, suffix), trimmed.substr(0, trimmed.find('.')));
+  // The tests of the typed label are blind to the case of A-Z. A name that
+  // converted to itself has its dots where it had them as typed.
+  const std::size_t typed_dot = converted.as_typed ? dot : trimmed.find('.');
+  return apply_rule(*rule, {ascii.substr(0, dot), trimmed.substr(0, typed_dot), converted.as_typed});
 }
 
 const TldRule* Registry::tld_info(std::string_view tld) const noexcept {
