@@ -1,5 +1,5 @@
 // The module's classes and their instances as CPython sees them: a class is
-// a static type specification, made into a class object once per process
+// a static PyType_Spec, made into a class object once per process
 // and kept in its cell; an instance is the object header, a shared-access
 // counter and native fields, which an instance made by another route than
 // the module's own lacks and reads as empty; a guard holds one call's shared
