@@ -121,8 +121,11 @@ def child_cpu_ns():
 
 def process_ms(runs):
     """Median CPU time of a whole interpreter process that runs `pass`, and of
-    one that imports the module, both with ICU and the C++ runtime preloaded:
-    the difference is the module's own share of an import. The two take turns."""
+    one that imports the module, both with ICU and the C++ runtime preloaded,
+    and the module's own share of an import: the median over the rounds of
+    the difference within each round, where the two run one after the other.
+    A process takes about 15 ms, and other work on the machine spreads that by
+    more than the share itself, hence the many rounds."""
     env = dict(os.environ, LD_PRELOAD=PRELOAD_LIBRARIES)
     codes = {"pass": "pass", "import": "import _native"}
     samples = {key: [] for key in codes}
@@ -131,7 +134,10 @@ def process_ms(runs):
             before = child_cpu_ns()
             subprocess.run([sys.executable, "-c", code], check=True, env=env)
             samples[key].append(child_cpu_ns() - before)
-    return {key: statistics.median(times) / 1e6 for key, times in samples.items()}
+    figures = {key: statistics.median(times) / 1e6 for key, times in samples.items()}
+    figures["own_share"] = statistics.median(
+        imported - passed for imported, passed in zip(samples["import"], samples["pass"])) / 1e6
+    return figures
 
 
 def measure(psl_file, repeat):
@@ -175,7 +181,7 @@ def measure(psl_file, repeat):
             figures[key] = ns
     figures["import_ms"] = import_ms(runs=4 * repeat)
     figures["import_ms_dependencies_loaded"] = import_ms(runs=4 * repeat, preload=PRELOAD_DEPENDENCIES)
-    figures["process_ms"] = process_ms(runs=4 * repeat)
+    figures["process_ms"] = process_ms(runs=40 * repeat)
     return figures
 
 
@@ -195,6 +201,7 @@ def print_figures(figures):
     start = figures["process_ms"]
     print(f"  python -c pass, ICU and the C++ runtime preloaded: {start['pass']:.3f} ms")
     print(f"  python -c 'import _native', the same:             {start['import']:.3f} ms")
+    print(f"    the module's own share, round by round:          {start['own_share']:+.3f} ms")
 
 
 def main():

@@ -81,10 +81,10 @@ def report_growth(cpp, memory, goals):
         print(f"| {shape} | {cells} | {worst:.2f}x | {peak:.2f} | {'met' if met else '**missed**'} |")
 
 
-def report_cpp(cpp, goals):
+def report_cpp(cpp, paired, goals):
     table("Engine (C++), median ns per call", ("operation", "ns"))
     for name, ns in sorted(cpp.items()):
-        if not name.startswith("check_growth/"):
+        if not name.startswith(("check_growth/", "paired/")):
             print(f"| `{name}` | {ns:.1f} |")
 
     table("Where a check's time goes, median ns",
@@ -102,14 +102,15 @@ def report_cpp(cpp, goals):
         whole, floor = cpp[f"check/{name}"], cpp[f"floor/{name}"]
         print(f"| `{name}` | {whole:.1f} | {floor:.1f} | {whole / floor:.2f}x |")
 
-    table("Engine goals", ("goal", "figure", "limit", "verdict"))
+    table("Engine goals (each ratio of a check from blocks of the two calls taking turns)",
+          ("goal", "figure", "limit", "verdict"))
     for name in ASCII_NAMES:
-        ratio = cpp[f"check/{name}"] / cpp[f"icu_to_ascii/{name}"]
+        ratio = paired[f"paired/check_over_icu/{name}"]
         goals.row(f"check / ICU call, `{name}`", f"{ratio:.2f}x", "<= 1.6x", ratio <= 1.6)
     for name in IDN_NAMES:
-        ratio = cpp[f"check/{name}"] / cpp[f"icu_to_ascii/{name}"]
+        ratio = paired[f"paired/check_over_icu/{name}"]
         goals.row(f"check / ICU call, `{name}`", f"{ratio:.2f}x", "<= 1.10x", ratio <= 1.10)
-    ratio = cpp["check/example.com"] / cpp["floor/example.com"]
+    ratio = paired["paired/check_over_floor/example.com"]
     goals.row("check / floor kernel, `example.com`", f"{ratio:.2f}x", "<= 2x", ratio <= 2)
     for name in MATCHER_NAMES:
         ratio = cpp[f"psl_registrable_domain/{name}"] / cpp[f"public_suffix_length/{name}"]
@@ -135,8 +136,10 @@ def report_python(cpp, python, goals):
     print(f"| `import _native`, ICU and the C++ runtime already loaded | "
           f"{python['import_ms_dependencies_loaded'] * 1e6:.0f} |")
     start = python["process_ms"]
+    own = start["own_share"]
     print(f"| process `python -c pass`, ICU and the C++ runtime preloaded | {start['pass'] * 1e6:.0f} |")
     print(f"| process `python -c 'import _native'`, the same preloaded | {start['import'] * 1e6:.0f} |")
+    print(f"| the module's own share, median of the differences within a round | {own * 1e6:+.0f} |")
 
     table("Python goals", ("goal", "figure", "limit", "verdict"))
     for name, ns in python["check"].items():
@@ -149,7 +152,6 @@ def report_python(cpp, python, goals):
     peer = mix["publicsuffixlist_privatesuffix"] / mix["native_check"]
     goals.row("publicsuffixlist privatesuffix / r.check, mix", f"{peer:.2f}x", "> 1x", peer > 1)
     goals.row("`import _native`", f"{python['import_ms']:.3f} ms", "< 1 ms", python["import_ms"] < 1)
-    own = start["import"] - start["pass"]
     goals.row("`import _native` over `python -c pass`, ICU and the C++ runtime preloaded in both",
               f"{own:+.3f} ms", "<= +0.3 ms", own <= 0.3)
 
@@ -167,7 +169,7 @@ def main():
     args = parser.parse_args()
     cpp = load_medians(args.cpp)
     goals = Goals()
-    report_cpp(cpp, goals)
+    report_cpp(cpp, load_medians(args.cpp, "ratio"), goals)
     report_growth(cpp, load_medians(args.cpp, "peak_memory_per_byte"), goals)
     if args.python:
         with open(args.python, encoding="utf-8") as source:
