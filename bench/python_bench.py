@@ -2,10 +2,11 @@
 
 Run with the module and the peers of bench/requirements.txt installed:
 
-    python bench/python_bench.py --psl PATH [--json OUT] [--repeat N]
+    python bench/python_bench.py --psl PATH --engine-block LIB [--json OUT] [--repeat N]
 
 Every figure is the median of N timed repetitions, in nanoseconds of CPU time
-per call.
+per call. LIB is the shared library of bench/engine_block.cpp, the engine's
+check timed in blocks, for the binding's share of a call.
 """
 
 import argparse
@@ -76,6 +77,38 @@ class Interleaved:
         }
 
 
+def binding_overhead_ns(engine_block_path, registry, rounds):
+    """The binding's share of `r.check(name)` for every name of CHECK_NAMES:
+    the median over `rounds` rounds, each a block of Python calls and a block
+    of the engine's check timed one after the other (in turns, which first),
+    of the difference per call."""
+    engine = ctypes.CDLL(engine_block_path)
+    engine.native_check_block_ns.restype = ctypes.c_double
+    engine.native_check_block_ns.argtypes = (ctypes.c_char_p, ctypes.c_size_t, ctypes.c_int)
+    overhead = {}
+    for label, name in CHECK_NAMES.items():
+        encoded = name.encode()
+        timer = timeit.Timer("check(name)", timer=time.process_time,
+                             globals={"check": registry.check, "name": name})
+        calls, _ = timer.autorange()
+
+        def python_block():
+            return timer.timeit(calls) * 1e9
+
+        def engine_block():
+            return engine.native_check_block_ns(encoded, len(encoded), calls)
+
+        differences = []
+        for round_number in range(rounds):
+            if round_number % 2:
+                engine_ns, python_ns = engine_block(), python_block()
+            else:
+                python_ns, engine_ns = python_block(), engine_block()
+            differences.append((python_ns - engine_ns) / calls)
+        overhead[label] = statistics.median(differences)
+    return overhead
+
+
 def tldextract_and_idna(extract):
     def answer(name):
         try:
@@ -140,7 +173,7 @@ def process_ms(runs):
     return figures
 
 
-def measure(psl_file, repeat):
+def measure(psl_file, engine_block_path, repeat):
     registry = _native.Registry()
     timings = Interleaved()
     for label, name in CHECK_NAMES.items():
@@ -179,6 +212,7 @@ def measure(psl_file, repeat):
             figures[key[0]][key[1]] = ns
         else:
             figures[key] = ns
+    figures["binding_overhead"] = binding_overhead_ns(engine_block_path, registry, rounds=20 * repeat)
     figures["import_ms"] = import_ms(runs=4 * repeat)
     figures["import_ms_dependencies_loaded"] = import_ms(runs=4 * repeat, preload=PRELOAD_DEPENDENCIES)
     figures["process_ms"] = process_ms(runs=40 * repeat)
@@ -189,6 +223,8 @@ def print_figures(figures):
     print(f"CPython {figures['python']}")
     for label, ns in figures["check"].items():
         print(f"  r.check({label!r}): {ns:9.1f} ns")
+    for label, ns in figures["binding_overhead"].items():
+        print(f"  r.check({label!r}) over the engine's check in the same rounds: {ns:+.1f} ns")
     print(f"  mix of {len(MIX)} names, per call:")
     for who, ns in figures["mix"].items():
         print(f"    {who:32} {ns:9.1f} ns")
@@ -207,10 +243,11 @@ def print_figures(figures):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--psl", required=True, help="Public Suffix List file for the peers")
+    parser.add_argument("--engine-block", required=True, help="shared library of bench/engine_block.cpp")
     parser.add_argument("--json", help="write the figures to this file")
     parser.add_argument("--repeat", type=int, default=7, help="timed repetitions per figure")
     args = parser.parse_args()
-    figures = measure(args.psl, args.repeat)
+    figures = measure(args.psl, args.engine_block, args.repeat)
     print_figures(figures)
     if args.json:
         with open(args.json, "w", encoding="utf-8") as out:

@@ -123,7 +123,7 @@ def report_cpp(cpp, paired, goals):
     goals.row("`tld_info(\"co.uk\")`", f"{tld_info:.1f} ns", "< 30 ns", tld_info < 30)
 
 
-def report_python(cpp, python, goals):
+def report_python(python, goals):
     table(f"Python {python['python']}, median ns per call", ("call", "ns"))
     for name, ns in python["check"].items():
         print(f"| `r.check({name!r})` | {ns:.1f} |")
@@ -142,10 +142,9 @@ def report_python(cpp, python, goals):
     print(f"| the module's own share, median of the differences within a round | {own * 1e6:+.0f} |")
 
     table("Python goals", ("goal", "figure", "limit", "verdict"))
-    for name, ns in python["check"].items():
-        overhead = ns - cpp[f"check/{name}"]
-        goals.row(f"`r.check({name!r})` over the engine's check", f"{overhead:+.1f} ns", "<= +60 ns",
-                  overhead <= 60)
+    for name, overhead in python["binding_overhead"].items():
+        goals.row(f"`r.check({name!r})` over the engine's check, blocks in turns", f"{overhead:+.1f} ns",
+                  "<= +60 ns", overhead <= 60)
     mix = python["mix"]
     peer = mix["tldextract_idna"] / mix["native_check"]
     goals.row("tldextract + idna.encode / r.check, mix", f"{peer:.1f}x", ">= 30x", peer >= 30)
@@ -173,7 +172,7 @@ def main():
     report_growth(cpp, load_medians(args.cpp, "peak_memory_per_byte"), goals)
     if args.python:
         with open(args.python, encoding="utf-8") as source:
-            report_python(cpp, json.load(source), goals)
+            report_python(json.load(source), goals)
     if args.relocations is not None:
         report_module(args.relocations, goals)
     print()
