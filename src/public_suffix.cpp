@@ -32,44 +32,50 @@ constexpr std::uint64_t dots(std::uint64_t word) noexcept {
   return ~(((other & kLow7) + kLow7) | other | kLow7);
 }
 
-constexpr std::size_t highest_byte(std::uint64_t found) noexcept {
-  return static_cast<std::size_t>(63 - std::countl_zero(found)) / 8;
-}
+// The bit of the last "." that `dots` found.
+constexpr int highest_bit(std::uint64_t found) noexcept { return 63 ^ std::countl_zero(found); }
 
 struct Label {
   std::size_t begin;
   std::uint64_t head;  // its first eight bytes as suffix_hash::mix_label takes them
 };
 
-// The labels of a name from the right, found eight bytes at a time. Every
-// word read lies within the name: one ending where the search is, or the
-// name's first word, zero-padded when the name is shorter.
-class LabelReader {
+// The labels of a name from the right, found eight bytes at a time: the
+// dots of one word serve every label that ends in it. Every word read lies
+// within the name: the name's last word first, then each word before it,
+// the first overlapping the one after it, or for a name shorter than a word
+// its bytes zero-padded.
+class LabelCursor {
  public:
-  explicit LabelReader(std::string_view name) noexcept : name_(name), first_word_(first_word(name)) {}
+  explicit LabelCursor(std::string_view name) noexcept
+      : name_(name),
+        at_(name.size() >= kChunkBytes ? name.size() - kChunkBytes : 0),
+        word_(name.size() >= kChunkBytes ? load_little_endian(name.data() + at_) : padded(name)),
+        dots_(dots(word_)) {}
 
-  // The label that ends at byte `end`: after the last "." before it, or from 0.
-  Label ending_at(std::size_t end) const noexcept {
-    std::size_t word_end = end;
-    for (; word_end >= kChunkBytes; word_end -= kChunkBytes) {
-      const std::uint64_t word = load_little_endian(name_.data() + word_end - kChunkBytes);
-      if (const std::uint64_t found = dots(word)) {
-        const std::size_t dot = highest_byte(found);
-        const std::size_t begin = word_end - kChunkBytes + dot + 1;
-        // A label shorter than eight bytes is the part of this word above its dot.
-        return {begin, word_end == end ? word >> 8 >> (8 * dot) : load_little_endian(name_.data() + begin)};
-      }
+  // The label that ends at byte `end`: the name's size at first, then the
+  // "." before the label returned last.
+  Label ending_at(std::size_t end) noexcept {
+    while (dots_ == 0) {
+      if (at_ == 0) return {0, word_ & low_bytes(end)};
+      const std::size_t previous = at_ >= kChunkBytes ? at_ - kChunkBytes : 0;
+      word_ = load_little_endian(name_.data() + previous);
+      dots_ = dots(word_) & low_bytes(at_ - previous);
+      at_ = previous;
     }
-    // [word_end, end) holds no "."; [0, word_end) lies in the first word.
-    const std::uint64_t found = dots(first_word_) & low_bytes(word_end);
-    const std::size_t begin = found ? highest_byte(found) + 1 : 0;
-    return {begin, end <= kChunkBytes ? (first_word_ >> (8 * begin)) & low_bytes(end - begin)
-                                      : load_little_endian(name_.data() + begin)};
+    const int dot = highest_bit(dots_);
+    dots_ ^= std::uint64_t{1} << dot;
+    const std::size_t begin = at_ + static_cast<std::size_t>(dot / 8) + 1;
+    // A label that ends in this word is its part above the dot; a longer one
+    // ends in a word read before, so the word at its start lies in the name.
+    const std::uint64_t head = end - at_ <= kChunkBytes
+                                   ? (word_ & low_bytes(end - at_)) >> 1 >> dot
+                                   : load_little_endian(name_.data() + begin) & low_bytes(end - begin);
+    return {begin, head};
   }
 
  private:
-  static std::uint64_t first_word(std::string_view name) noexcept {
-    if (name.size() >= kChunkBytes) return load_little_endian(name.data());
+  static std::uint64_t padded(std::string_view name) noexcept {
     std::uint64_t word = 0;
     for (std::size_t i = 0; i < name.size(); ++i) {
       word |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[i])) << (8 * i);
@@ -78,7 +84,9 @@ class LabelReader {
   }
 
   std::string_view name_;
-  std::uint64_t first_word_;
+  std::size_t at_;      // where word_ starts in the name
+  std::uint64_t word_;
+  std::uint64_t dots_;  // the dots of word_ not yet taken, all before the label returned last
 };
 
 // The node of `label` + "." + the parent's suffix, or nullptr. `state` is the
@@ -106,41 +114,40 @@ PublicSuffix answer(std::size_t length, std::uint16_t rule) noexcept {
 PublicSuffix match_public_suffix(std::string_view name) noexcept {
   // Walk the labels from the right while the suffix so far is a node; every
   // rule that can match lies on that path.
-  const LabelReader labels(name);
-  std::size_t best = 0;
+  LabelCursor labels(name);
+  std::size_t end = name.size();  // one past the label
+  Label label = labels.ending_at(end);
+  if (label.begin == end) return answer(0, kNoRule);
+  // The last label is a suffix by default, and so is the label a wildcard
+  // takes; its rule, if any, comes with its node.
+  std::size_t best = name.size() - label.begin;
   std::uint16_t best_rule = kNoRule;  // the rule slot of the best suffix's node
   std::uint64_t state = generated::kSuffixSeed;
   std::uint32_t parent = kNoParent;
-  std::size_t end = name.size();  // one past the label taken next
-  bool wildcard_pending = false;  // the last node's "*." rule takes this label
   while (true) {
-    const auto [begin, head] = labels.ending_at(end);
-    const std::string_view label = name.substr(begin, end - begin);
-    if (label.empty()) break;
-    const std::size_t length = name.size() - begin;
-    // The last label is a suffix by default, and so is the label a wildcard
-    // takes; its rule, if any, comes with its node below.
-    if (parent == kNoParent || wildcard_pending) {
-      best = length;
-      best_rule = kNoRule;
-    }
-    state = suffix_hash::mix_label(state, label, head);
-
-    const SuffixNode* node = find_node(state, label, head, parent);
+    const std::string_view text(name.data() + label.begin, end - label.begin);
+    state = suffix_hash::mix_label(state, text, label.head);
+    const SuffixNode* node = find_node(state, text, label.head, parent);
     if (node == nullptr) break;
     // An exception prevails over every other rule; its suffix drops its
     // first label.
     if ((node->flags & kException) && parent != kNoParent) {
       return answer(name.size() - end - 1, kSuffixNodes[parent].rule);
     }
+    const std::size_t length = name.size() - label.begin;
     if (best == length || (node->flags & kRule)) {
       best = length;
       best_rule = node->rule;
     }
-    wildcard_pending = (node->flags & kWildcard) != 0;
-    if (begin == 0) break;
+    if (label.begin == 0) break;
+    end = label.begin - 1;
+    label = labels.ending_at(end);
+    if (label.begin == end) break;
+    if (node->flags & kWildcard) {
+      best = name.size() - label.begin;
+      best_rule = kNoRule;
+    }
     parent = static_cast<std::uint32_t>(node - kSuffixNodes);
-    end = begin - 1;
   }
   return answer(best, best_rule);
 }
