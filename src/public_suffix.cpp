@@ -16,6 +16,7 @@ using suffix_hash::load_little_endian;
 
 static_assert(generated::kSuffixBucketCount == std::uint32_t{1} << generated::kSuffixBucketBits,
               "one displacement per bucket");
+static_assert(sizeof(SuffixNode) == 16, "a node stays a quarter of a cache line");
 static_assert(generated::kSuffixNodeCount < kNoParent, "every node's slot fits a parent, kNoParent apart");
 static_assert(generated::kTldRuleCount <= kNoRule, "every rule slot fits a node, kNoRule apart");
 

@@ -106,7 +106,8 @@ inline std::uint64_t mix_label(std::uint64_t state, std::string_view label, std:
 inline std::uint32_t node_slot(std::uint64_t state, std::span<const std::uint16_t> displacements,
                                int bucket_bits, std::uint32_t slot_count) noexcept {
   const auto bucket = static_cast<std::size_t>((state * kMixMultiplier) >> (64 - bucket_bits));
-  const std::uint32_t base = reduce(static_cast<std::uint32_t>((state * kFinishMultiplier) >> 32), slot_count);
+  const auto spread = static_cast<std::uint32_t>((state * kFinishMultiplier) >> 32);
+  const std::uint32_t base = reduce(spread, slot_count);
   const std::uint32_t moved = base + displacements[bucket];
   return moved >= slot_count ? moved - slot_count : moved;
 }
