@@ -79,6 +79,39 @@ inline std::uint32_t slot(std::uint64_t hashed, std::span<const std::uint32_t> d
   return reduce(mixed, slot_count);
 }
 
+// The suffix matcher's hash, one multiplication per 8-byte chunk: a suffix
+// is fed label by label from the right, so the state of a suffix continues
+// into the state of every longer one. A label's first chunk is `head`, its
+// first eight bytes zero-padded, mixed with its size; a longer label goes on
+// with its next 8-byte words, the last one ending where the label ends.
+inline std::uint64_t mix_label(std::uint64_t state, std::string_view label, std::uint64_t head) noexcept {
+  state = state * kMixMultiplier ^ (head ^ label.size());
+  if (label.size() > kChunkBytes) {
+    const char* const end = label.data() + label.size();
+    for (const char* chunk = label.data() + kChunkBytes; end - chunk > std::ptrdiff_t{kChunkBytes};
+         chunk += kChunkBytes) {
+      state = state * kMixMultiplier ^ load_little_endian(chunk);
+    }
+    state = state * kMixMultiplier ^ load_little_endian(end - kChunkBytes);
+  }
+  return state;
+}
+
+// The one slot of a suffix's state in a minimal perfect hash table of
+// `slot_count` slots. Two products of the state, each taken from its
+// well-mixed top bits: one picks a bucket (there are 2^bucket_bits), the
+// other a base slot, which the bucket's displacement moves forward, wrapping
+// round. The first product is the one the next label continues from, and the
+// base is ready by the time the displacement is loaded.
+inline std::uint32_t node_slot(std::uint64_t state, std::span<const std::uint16_t> displacements,
+                               int bucket_bits, std::uint32_t slot_count) noexcept {
+  const auto bucket = static_cast<std::size_t>((state * kMixMultiplier) >> (64 - bucket_bits));
+  const auto spread = static_cast<std::uint32_t>((state * kFinishMultiplier) >> 32);
+  const std::uint32_t base = reduce(spread, slot_count);
+  const std::uint32_t moved = base + displacements[bucket];
+  return moved >= slot_count ? moved - slot_count : moved;
+}
+
 // Keys are short: a plain loop beats a call to memcmp.
 constexpr bool same_bytes(const char* a, const char* b, std::size_t size) noexcept {
   for (std::size_t i = 0; i < size; ++i) {

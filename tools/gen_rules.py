@@ -44,10 +44,12 @@ ENUM_VALUES = {
 LIST_FIELDS = ("restrictions", "banned")
 LENGTH_FIELDS = ("min_length", "max_length")
 
-# The hash of suffix_hash.h: a multiply-rotate round per 8-byte chunk (the
-# multiplier is 2^64 over the golden ratio), the bytes left over with their
-# count in the top byte, then MurmurHash3's 64-bit finaliser; a slot is picked
-# by multiplying with 2^32 over the golden ratio.
+# The hashes of suffix_hash.h. The rule table's: a multiply-rotate round per
+# 8-byte chunk (the multiplier is 2^64 over the golden ratio), the bytes left
+# over with their count in the top byte, then MurmurHash3's 64-bit finaliser;
+# a slot is picked by multiplying with 2^32 over the golden ratio. The
+# matcher's: one multiplication per chunk of each label, a bucket and a base
+# slot from the top bits of two products, the bucket's displacement added.
 MIX_MULTIPLIER = 0x9E3779B97F4A7C15
 MIX_ROTATION = 29
 FINISH_FOLD_SHIFT = 32
@@ -68,6 +70,7 @@ HASH_CONSTANTS = {
     "kChunkBytes": CHUNK_BYTES,
     "kTailCountShift": TAIL_COUNT_SHIFT,
 }
+MASK16 = 0xFFFF
 MASK32 = 0xFFFFFFFF
 MASK64 = 0xFFFFFFFFFFFFFFFF
 
@@ -84,7 +87,7 @@ SEED_START = 0xCBF29CE484222325
 FLAG_RULE = 1
 FLAG_WILDCARD = 2
 FLAG_EXCEPTION = 4
-NO_PARENT = 0xFFFFFFFF
+NO_PARENT = 0xFFFF
 NO_RULE = 0xFFFF
 NODE_CONSTANTS = {
     "kRule": FLAG_RULE,
@@ -119,13 +122,6 @@ def hash_extend(state, segment):
     return hash_mix(state, int.from_bytes(segment[:left], "little") | (left << TAIL_COUNT_SHIFT))
 
 
-def suffix_segments(name):
-    """A suffix as the matcher hashes it: the last label, then each label
-    to its left with the "." that follows it."""
-    labels = name.split(b".")
-    return [labels[-1]] + [label + b"." for label in reversed(labels[:-1])]
-
-
 def hash_finish(state):
     state ^= state >> FINISH_FOLD_SHIFT
     state = (state * FINISH_MULTIPLIER) & MASK64
@@ -154,48 +150,107 @@ def slot_of(hashed, displacement, count):
     return reduce((((hashed & MASK32) ^ displacement) * SLOT_MULTIPLIER) & MASK32, count)
 
 
-def build_perfect_hash(keys):
-    """A minimal perfect hash over keys given as lists of byte segments:
-    (seed, displacements, slot of each key). Tries seeds until every bucket
-    finds free slots."""
-    count = len(keys)
-    bucket_bits = bucket_bits_for(count)
-    bucket_count = 1 << bucket_bits
+def place_buckets(bucket_of_key, bucket_count, candidates, slot_of_key):
+    """(displacements, slot of each key) that give every key a slot of its
+    own, or None: buckets largest first, each taking the first of
+    candidates(its keys) under which slot_of_key(key, displacement) lands all
+    its keys on distinct free slots."""
+    count = len(bucket_of_key)
+    buckets = [[] for _ in range(bucket_count)]
+    for key, bucket in enumerate(bucket_of_key):
+        buckets[bucket].append(key)
+    taken = [False] * count
+    displacements = [0] * bucket_count
+    slots = [0] * count
+    for bucket in sorted(range(bucket_count), key=lambda b: -len(buckets[b])):
+        members = buckets[bucket]
+        if not members:
+            break
+        for displacement in candidates(members):
+            chosen = [slot_of_key(m, displacement) for m in members]
+            if len(set(chosen)) == len(chosen) and not any(taken[s] for s in chosen):
+                break
+        else:
+            return None
+        displacements[bucket] = displacement
+        for member, slot in zip(members, chosen):
+            taken[slot] = True
+            slots[member] = slot
+    return displacements, slots
+
+
+def search_seeds(count, hashes_for_seed, place):
+    """(seed, displacements, slot of each key) of the first seed under which
+    place(hashes) finds a perfect hash."""
     for seed_index in range(SEED_ATTEMPTS):
         seed = hash_finish(SEED_START + seed_index)
-        hashes = []
-        for segments in keys:
-            state = seed
-            for segment in segments:
-                state = hash_extend(state, segment)
-            hashes.append(hash_finish(state))
-        buckets = [[] for _ in range(bucket_count)]
-        for index, hashed in enumerate(hashes):
-            buckets[hashed >> (64 - bucket_bits)].append(index)
-        order = sorted(range(bucket_count), key=lambda b: -len(buckets[b]))
-        taken = [False] * count
-        displacements = [0] * bucket_count
-        slots = [0] * count
-        placed = True
-        for bucket in order:
-            members = buckets[bucket]
-            if not members:
-                break
-            for index in range(MAX_DISPLACEMENT):
-                displacement = displacement_mask(index)
-                chosen = [slot_of(hashes[m], displacement, count) for m in members]
-                if len(set(chosen)) == len(chosen) and not any(taken[s] for s in chosen):
-                    break
-            else:
-                placed = False
-                break
-            displacements[bucket] = displacement
-            for member, slot in zip(members, chosen):
-                taken[slot] = True
-                slots[member] = slot
+        placed = place(hashes_for_seed(seed))
         if placed:
-            return seed, displacements, slots
+            return (seed,) + placed
     raise InputError("no perfect hash found for %d keys" % count)
+
+
+def build_perfect_hash(keys):
+    """The rule table's minimal perfect hash over keys given as byte strings:
+    (seed, displacements, slot of each key)."""
+    count = len(keys)
+    bucket_bits = bucket_bits_for(count)
+
+    def hashes_for_seed(seed):
+        return [hash_finish(hash_extend(seed, key)) for key in keys]
+
+    def place(hashes):
+        return place_buckets([hashed >> (64 - bucket_bits) for hashed in hashes], 1 << bucket_bits,
+                             lambda members: map(displacement_mask, range(MAX_DISPLACEMENT)),
+                             lambda key, displacement: slot_of(hashes[key], displacement, count))
+
+    return search_seeds(count, hashes_for_seed, place)
+
+
+def label_head(label):
+    """A label's first eight bytes as the matcher reads them: a little-endian
+    number, zero-padded."""
+    return int.from_bytes(label[:CHUNK_BYTES], "little")
+
+
+def mix_label(state, label):
+    """suffix_hash::mix_label: the state of the suffix with `label` added on
+    its left."""
+    def step(state, chunk):
+        return ((state * MIX_MULTIPLIER) & MASK64) ^ chunk
+
+    state = step(state, label_head(label) ^ len(label))
+    if len(label) > CHUNK_BYTES:
+        start = CHUNK_BYTES
+        while len(label) - start > CHUNK_BYTES:
+            state = step(state, int.from_bytes(label[start:start + CHUNK_BYTES], "little"))
+            start += CHUNK_BYTES
+        state = step(state, int.from_bytes(label[-CHUNK_BYTES:], "little"))
+    return state
+
+
+def build_node_hash(names):
+    """The matcher's minimal perfect hash over suffixes (ASCII, every shorter
+    suffix among them): (seed, displacements, slot of each suffix)."""
+    count = len(names)
+    if count >= NO_PARENT:
+        raise InputError("%d matcher nodes do not fit a 16-bit parent slot" % count)
+    bucket_bits = bucket_bits_for(count)
+
+    def hashes_for_seed(seed):
+        states = {}
+        for name in sorted(names, key=lambda n: n.count(".")):
+            label, _, parent = name.partition(".")
+            states[name] = mix_label(states[parent] if parent else seed, label.encode("ascii"))
+        return [states[name] for name in names]
+
+    def place(states):
+        buckets = [((state * MIX_MULTIPLIER) & MASK64) >> (64 - bucket_bits) for state in states]
+        bases = [reduce(((state * FINISH_MULTIPLIER) & MASK64) >> 32, count) for state in states]
+        return place_buckets(buckets, 1 << bucket_bits, lambda members: range(count),
+                             lambda key, displacement: (bases[key] + displacement) % count)
+
+    return search_seeds(count, hashes_for_seed, place)
 
 
 # ---------------------------------------------------------------- inputs
@@ -595,17 +650,21 @@ def emit_rule_table(entries, rule_hash, psl_digest):
 
 
 def emit_suffix_matcher(nodes, node_hash, rule_slot):
-    """(header, source) of the matcher's nodes in perfect-hash slot order."""
+    """(header, source) of the matcher's nodes in perfect-hash slot order,
+    each label's bytes after its first eight in one blob."""
     seed, displacements, slots = node_hash
     node_slot = dict(zip(nodes, slots))
     node_lines = [None] * len(nodes)
-    labels = TextPool()
+    tails = TextPool()
     for name, slot in node_slot.items():
         label, _, parent = name.partition(".")
-        offset, length = labels.add(label)
-        node_lines[slot] = "{%d,%du,%du,%d,%d}," % (
-            offset, node_slot[parent] if parent else NO_PARENT, rule_slot.get(name, NO_RULE),
-            length, nodes[name])
+        tail_offset = tails.add(label[CHUNK_BYTES:])[0] if len(label) > CHUNK_BYTES else 0
+        node_lines[slot] = "{0x%Xu,%du,%du,%du,%d,%d}," % (
+            label_head(label.encode("ascii")), node_slot[parent] if parent else NO_PARENT,
+            rule_slot.get(name, NO_RULE), tail_offset, len(label), nodes[name])
+    if len(tails.data) > MASK16:
+        raise InputError("the matcher's label tails take %d bytes, more than a 16-bit offset reaches"
+                         % len(tails.data))
 
     header = "\n".join([
         GENERATED_NOTICE,
@@ -623,10 +682,10 @@ def emit_suffix_matcher(nodes, node_hash, rule_slot):
         "inline constexpr int kSuffixBucketBits = %d;" % (len(displacements).bit_length() - 1),
         "inline constexpr std::uint32_t kSuffixBucketCount = %d;" % len(displacements),
         "",
-        "extern const char kSuffixLabels[];",
+        "extern const char kSuffixLabelTails[];",
         "// In perfect-hash slot order.",
         "extern const SuffixNode kSuffixNodes[kSuffixNodeCount];",
-        "extern const std::uint32_t kSuffixDisplacements[kSuffixBucketCount];",
+        "extern const std::uint16_t kSuffixDisplacements[kSuffixBucketCount];",
         "",
         "}  // namespace native::generated",
         "",
@@ -642,14 +701,14 @@ def emit_suffix_matcher(nodes, node_hash, rule_slot):
         *agreement_checks("suffix_hash::", HASH_CONSTANTS),
         *agreement_checks("", NODE_CONSTANTS),
         "",
-        "constinit const char kSuffixLabels[] =",
-        labels.literal() + ";",
+        "constinit const char kSuffixLabelTails[] =",
+        tails.literal() + ";",
         "",
         "constinit const SuffixNode kSuffixNodes[kSuffixNodeCount] = {",
         "\n".join(node_lines),
         "};",
         "",
-        "constinit const std::uint32_t kSuffixDisplacements[kSuffixBucketCount] = {",
+        "constinit const std::uint16_t kSuffixDisplacements[kSuffixBucketCount] = {",
         numbers(displacements),
         "};",
         "",
@@ -688,8 +747,8 @@ def main(argv):
         rules = read_psl(args.psl)
         entries = build_entries(rules, read_brands(args.brands), read_policies(args.policies))
         nodes = build_suffix_nodes(rules, entries)
-        rule_hash = build_perfect_hash([[key.encode("utf-8")] for key in entries])
-        node_hash = build_perfect_hash([suffix_segments(name.encode("ascii")) for name in nodes])
+        rule_hash = build_perfect_hash([key.encode("utf-8") for key in entries])
+        node_hash = build_node_hash(list(nodes))
         with open(args.psl, "rb") as handle:
             digest = hashlib.sha256(handle.read()).hexdigest()
         rule_table = emit_rule_table(entries, rule_hash, digest)

@@ -87,6 +87,38 @@ TEST(PublicSuffixFixture, InternationalisedRulesMatchInAsciiForm) {
   expect_suffix_texts({{"example.рф", "рф"}, {"a.個人.hk", "hk"}});
 }
 
+// The matcher reads a name eight bytes at a time and compares a label's
+// first eight bytes as one word: labels of every length around a word's,
+// at every offset.
+TEST(PublicSuffixFixture, LabelsOfAnyLengthAtAnyOffset) {
+  struct Tail {
+    std::string_view text;    // follows the labels put in front
+    std::string_view suffix;  // "": the label in front of it with this text
+  };
+  constexpr Tail kTails[] = {
+      {".pvt.k12.ma.us", "pvt.k12.ma.us"}, {".city.kawasaki.jp", "kawasaki.jp"},
+      {".blogspot.com", "blogspot.com"}, {".xn--gmqw5a.hk", "xn--gmqw5a.hk"}, {".ck", ""},
+      {"", ""},
+  };
+  for (std::size_t left = 0; left <= 17; ++left) {
+    for (std::size_t size = 1; size <= 17; ++size) {
+      const std::string label(size, 'y');
+      const std::string front = (left == 0 ? "" : std::string(left, 'x') + ".") + label;
+      for (const Tail& tail : kTails) {
+        const std::string name = front + std::string(tail.text);
+        const std::string expected =
+            tail.suffix.empty() ? label + std::string(tail.text) : std::string(tail.suffix);
+        const PublicSuffix match = match_public_suffix(name);
+        EXPECT_EQ(suffix_of(name, match), expected) << '"' << name << '"';
+        EXPECT_EQ(match.rule, TLD_RULES.find(expected)) << '"' << name << '"';
+      }
+    }
+  }
+  // A label that shares its first eight bytes with a rule's, or all but its last.
+  expect_suffixes({{"xn--gmqw5b.hk", "hk"}, {"xn--gmqw5.hk", "hk"}, {"xn--gmqw5aa.hk", "hk"},
+                   {"blogspots.com", "com"}, {"blogspo.com", "com"}});
+}
+
 TEST(PublicSuffixFixture, WithoutARuleTheLastLabel) {
   expect_suffixes({{"zz", "zz"}, {"example.zz", "zz"}, {"a.b.no-such-tld", "no-such-tld"},
                    {"EXAMPLE.COM", "COM"}, {"example.Co.uk", "uk"}});
