@@ -83,9 +83,12 @@ std::string_view last_label(std::string_view name) noexcept {
 }
 
 // A result of one reason, the parts joined.
+// Results are default-initialised and then filled: a braced initialiser
+// makes the compiler zero the whole inline buffer first.
 template <class... Parts>
 CheckResult single(CheckStatus status, const Parts&... parts) {
-  CheckResult result{status, {}};
+  CheckResult result;
+  result.status = status;
   result.reasons.add(parts...);
   return result;
 }
@@ -166,7 +169,7 @@ CheckStatus rule_verdict(const Rule& rule, const FirstLabel& first, ReasonList& 
 // One named result, so that it is built in place of the caller's.
 template <class Rule>
 CheckResult apply_rule(const Rule& rule, const FirstLabel& first) {
-  CheckResult result{CheckStatus::no, {}};
+  CheckResult result;
   result.status = rule_verdict(rule, first, result.reasons);
   return result;
 }
