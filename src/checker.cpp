@@ -25,12 +25,11 @@ SyntaxFault label_fault(const char* label, std::size_t length, bool bad_byte) no
 enum ByteClass : std::uint8_t {
   kBad = 1,      // neither a-z, 0-9, "-" nor "."
   kCapital = 2,  // A-Z
-  kHigh = 4,     // from 0x80 up
 };
 
 // How a scan reads a name: in ASCII form, where A-Z and every byte from 0x80
 // up are invalid characters, or as typed, where A-Z stand for a-z and the
-// scan gives up at the end of a label that holds a byte from 0x80 up.
+// scan gives up at the first byte from 0x80 up.
 enum class Reading { ascii_form, typed };
 
 template <Reading reading>
@@ -40,8 +39,7 @@ constexpr std::array<std::uint8_t, 256> kClasses = [] {
     const bool capital = c >= 'A' && c <= 'Z';
     const bool label_byte = c == '-' || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                             (capital && reading == Reading::typed);
-    classes[c] = static_cast<std::uint8_t>((label_byte || c == '.' ? 0 : kBad) | (capital ? kCapital : 0) |
-                                           (c >= 0x80 ? kHigh : 0));
+    classes[c] = static_cast<std::uint8_t>((label_byte || c == '.' ? 0 : kBad) | (capital ? kCapital : 0));
   }
   return classes;
 }();
@@ -127,24 +125,34 @@ AsciiSyntax scan(std::string_view name, bool& ascii, bool& has_capitals, bool& h
   };
   const auto reading_on = [&] { return typed || fault == SyntaxFault::none; };
   for (; name.size() - at >= kWordBytes && reading_on(); at += kWordBytes) {
-    if (!take_word(load(name.data() + at))) break;
+    const Word word = load(name.data() + at);
+    if (typed && (word & kHighBits)) {
+      ascii = false;
+      return {};
+    }
+    if (!take_word(word)) break;
   }
   // The last word of the name, its bytes already taken shifted out and
   // letters in their place.
   const std::size_t rest = name.size() - at;
   if (rest > 0 && rest < kWordBytes && name.size() >= kWordBytes && reading_on()) {
-    const Word last = load(name.data() + name.size() - kWordBytes);
-    if (take_word((last >> (8 * (kWordBytes - rest))) | (every_byte('a') << (8 * rest)))) at = name.size();
+    const Word last = load(name.data() + name.size() - kWordBytes) >> (8 * (kWordBytes - rest));
+    if (typed && (last & kHighBits)) {
+      ascii = false;
+      return {};
+    }
+    if (take_word(last | (every_byte('a') << (8 * rest)))) at = name.size();
   }
   if (!reading_on()) at = name.size();
   for (; at < name.size(); ++at) {
-    if (name[at] != '.') {
-      label_classes |= kClasses<reading>[static_cast<std::uint8_t>(name[at])];
-      continue;
-    }
-    if (typed && (label_classes & kHigh)) {
+    const auto byte = static_cast<std::uint8_t>(name[at]);
+    if (typed && byte >= 0x80) {
       ascii = false;
       return {};
+    }
+    if (byte != '.') {
+      label_classes |= kClasses<reading>[byte];
+      continue;
     }
     if (first_dot == std::string_view::npos) first_dot = at;
     if (fault == SyntaxFault::none) {
@@ -155,10 +163,6 @@ AsciiSyntax scan(std::string_view name, bool& ascii, bool& has_capitals, bool& h
     name_classes |= label_classes;
     label_classes = 0;
     label_start = at + 1;
-  }
-  if (typed && (label_classes & kHigh)) {
-    ascii = false;
-    return {};
   }
   if (fault == SyntaxFault::none) {
     fault = label_fault(name.data() + label_start, name.size() - label_start, label_classes & kBad);

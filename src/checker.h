@@ -57,8 +57,8 @@ std::optional<std::string> validate_ascii_domain(std::string_view name);
 // The verdict of validate_ascii_domain as a code, with the first label's end.
 AsciiSyntax ascii_syntax(std::string_view name) noexcept;
 
-// What one read of a typed name tells. It gives up at the end of the first
-// label that holds a byte from 0x80 up; then only ascii() is told. Packed in
+// What one read of a typed name tells. It gives up at the first byte from
+// 0x80 up; then only ascii() is told. Packed in
 // one number, so that it comes back from the call in a register: a struct
 // of bytes is put together in memory and read back in one load, which
 // stalls.
