@@ -152,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"hyphens unchecked", "-a-.b\u00FC--c", "-a-.xn--b--c-0ra"},
         Case{"empty labels unchecked", "\u00FC..", "xn--tda.."},
         Case{"label length unchecked", repeat("\u00FC", 70), "xn--tda" + repeat("a", 69)},
+        Case{"astral letter, a surrogate pair to ICU", "\U00020000\u00FC.com", "xn--tda3572x.com"},
         Case{"valid xn-- kept", "xn--bcher-kva.example", "xn--bcher-kva.example"},
         Case{"leading combining mark", "\u0301a.com", kFails},
         Case{"xn-- that does not decode", "xn--999999999999.com", kFails},
