@@ -58,10 +58,9 @@ std::optional<std::string> validate_ascii_domain(std::string_view name);
 AsciiSyntax ascii_syntax(std::string_view name) noexcept;
 
 // What one read of a typed name tells. It gives up at the first byte from
-// 0x80 up; then only ascii() is told. Packed in
-// one number, so that it comes back from the call in a register: a struct
-// of bytes is put together in memory and read back in one load, which
-// stalls.
+// 0x80 up; then only ascii() is told. Packed in one number, so that it comes
+// back from the call in a register: a struct of bytes is put together in
+// memory and read back in one load, which stalls.
 class TypedNameScan {
  public:
   constexpr TypedNameScan(AsciiSyntax syntax, bool has_capitals, bool has_xn_label) noexcept

@@ -82,9 +82,9 @@ std::string_view last_label(std::string_view name) noexcept {
   return dot == std::string_view::npos ? name : name.substr(dot + 1);
 }
 
-// A result of one reason, the parts joined.
-// Results are default-initialised and then filled: a braced initialiser
-// makes the compiler zero the whole inline buffer first.
+// A result of one reason, the parts joined. Results are default-initialised
+// and then filled: a braced initialiser makes the compiler zero the whole
+// inline buffer first.
 template <class... Parts>
 CheckResult single(CheckStatus status, const Parts&... parts) {
   CheckResult result;
@@ -187,8 +187,9 @@ const CustomRule* rule_of(const RuleList& rules, const PublicSuffix&, std::strin
 constexpr std::size_t kLongestTldKey = 64;
 static_assert(generated::kLongestRuleKey <= kLongestTldKey, "a key longer than tld_info looks up");
 
-// The check of `trimmed` once converted: inlined into each way of
-// converting (check_domain).
+// The check of `trimmed` once converted: forced inline into each way of
+// converting (check_domain), since the compiler would make one function of it
+// and so take the form through memory.
 template <class Rules>
 [[gnu::always_inline]] inline CheckResult check_ascii_form(const AsciiForm& converted, std::string_view trimmed,
                                                            const Rules& rules) {
@@ -230,7 +231,6 @@ template <class Rules>
   const std::size_t typed_dot = converted.as_typed ? dot : trimmed.find('.');
   return apply_rule(*rule, {ascii.substr(0, dot), trimmed.substr(0, typed_dot), converted.as_typed});
 }
-
 
 }  // namespace
 
