@@ -10,10 +10,6 @@
 namespace native {
 namespace {
 
-// ToASCII gives back the name itself, A-Z lower-cased, when every byte is
-// ASCII and no label, once lower-cased, begins with "xn--".
-bool converts_to_itself(const TypedNameScan& scan) noexcept { return scan.ascii && !scan.has_xn_label; }
-
 // Bytes of the full stop that starts at byte `at`, or 0: U+002E and the
 // three characters that the mapping turns into it, U+3002, U+FF0E and
 // U+FF61 (no other mapping yields a full stop).
@@ -180,16 +176,7 @@ static_assert(kMaxDomainLength < 500);
 
 }  // namespace
 
-AsciiForm idna_to_ascii(std::string_view name, TextBuffer& scratch) {
-  const TypedNameScan scan = scan_typed_name(name);
-  if (converts_to_itself(scan)) {
-    // Too long on its length alone, without a copy.
-    if (name.size() > kMaxDomainLength) return {Conversion::too_long, {}, {}};
-    if (!scan.has_capitals) return {Conversion::converted, name, scan.syntax, true};
-    copy_ascii_lower(name, scratch.reserve(name.size()));
-    scratch.set_size(name.size());
-    return {Conversion::converted, scratch.view(), scan.syntax, true};
-  }
+AsciiForm convert_with_icu(std::string_view name, TextBuffer& scratch) {
   // ICU maps A-Z to a-z before anything else, so it takes the name as typed.
   const Conversion outcome = name.size() <= kRunBytes ? convert_whole(name, scratch, kMaxDomainLength)
                                                       : convert_by_runs(name, scratch);

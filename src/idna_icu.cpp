@@ -98,13 +98,29 @@ std::int32_t to_utf16(std::string_view text, Utf16Buffer<kInline>& buffer, std::
                       const UChar*& units) {
   constexpr std::size_t kMaxUnits = (kIcuMaxLength - kOutputSlack) / 2;  // the output may be twice as long
   if (text.size() <= kMaxUnits) {
+    // No more units than bytes. Written here rather than by ICU's converter,
+    // whose set-up costs more than a short name.
     UChar* in = buffer.reserve(text.size());
     units = in;
-    std::int32_t length = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    const auto size = static_cast<std::int32_t>(text.size());
-    u_strFromUTF8(in, size, &length, text.data(), size, &status);
-    return U_FAILURE(status) ? -1 : length;
+    std::size_t length = 0;
+    for (std::size_t at = 0; at < text.size();) {
+      const auto lead = static_cast<unsigned char>(text[at]);
+      if (lead < 0x80) {
+        in[length++] = lead;
+        ++at;
+        continue;
+      }
+      const Utf8Char c = decode_utf8(text, at);
+      if (!c.well_formed) return -1;
+      at += c.length;
+      if (c.code_point < 0x10000) {
+        in[length++] = static_cast<UChar>(c.code_point);
+      } else {
+        in[length++] = U16_LEAD(c.code_point);
+        in[length++] = U16_TRAIL(c.code_point);
+      }
+    }
+    return static_cast<std::int32_t>(length);
   }
   char32_t previous = kReplacementCharacter;
   bool previous_ignored = false;
@@ -250,11 +266,14 @@ Conversion convert_whole(std::string_view text, TextBuffer& out, std::size_t lim
     const auto size = static_cast<std::size_t>(written);
     if (size > limit) return Conversion::too_long;
     char* narrow = out.reserve(size);
+    // Without errors ToASCII gives ASCII only. Judged once after the copy, a
+    // loop the compiler can do many units at a time.
+    UChar every_unit = 0;
     for (std::size_t i = 0; i < size; ++i) {
-      // Without errors ToASCII gives ASCII only.
-      if (dest[i] >= 0x80) return Conversion::failed;
+      every_unit |= dest[i];
       narrow[i] = static_cast<char>(dest[i]);
     }
+    if (every_unit >= 0x80) return Conversion::failed;
     out.set_size(size);
     return Conversion::converted;
   }

@@ -3,13 +3,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "text_buffer.h"
 
 namespace native {
 
-enum class Conversion { converted, failed, too_long };
+enum class Conversion : std::uint8_t { converted, failed, too_long };
 
 // A label that holds a non-ASCII character after mapping may count this
 // many code points.

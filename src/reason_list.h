@@ -95,6 +95,9 @@ class ReasonList {
  private:
   friend class PreparedReasons;
 
+  static constexpr std::size_t kMoveBytes = 16;
+  static_assert(kInlineCapacity % kMoveBytes == 0);
+
   // Each text is stored as its length, then its bytes.
   static constexpr std::size_t kPrefix = sizeof(std::size_t);
   static std::size_t length_at(const char* at) noexcept {
@@ -181,10 +184,15 @@ class PreparedReasons {
 
 inline void ReasonList::append(const PreparedReasons& block) {
   if (block.count_ == 0) return;
-  // Where the whole block fits, a copy of fixed length: a few moves instead
-  // of a call. The bytes past its texts are never read.
+  // Where the whole block fits, a copy of fixed length in 16-byte moves
+  // instead of a call (or a string instruction, slow to start, which the
+  // compiler picks for one copy this long). The bytes past its texts are
+  // never read.
   if (capacity_ - used_ >= PreparedReasons::kCapacity) {
-    std::memcpy(data() + used_, block.bytes_, PreparedReasons::kCapacity);
+    char* out = data() + used_;
+    for (std::size_t at = 0; at < PreparedReasons::kCapacity; at += kMoveBytes) {
+      std::memcpy(out + at, block.bytes_ + at, kMoveBytes);
+    }
   } else {
     std::memcpy(reserve_more(block.used_), block.bytes_, block.used_);
   }

@@ -82,10 +82,13 @@ std::string_view last_label(std::string_view name) noexcept {
   return dot == std::string_view::npos ? name : name.substr(dot + 1);
 }
 
-// A result of one reason, the parts joined.
+// A result of one reason, the parts joined. Results are default-initialised
+// and then filled: a braced initialiser makes the compiler zero the whole
+// inline buffer first.
 template <class... Parts>
 CheckResult single(CheckStatus status, const Parts&... parts) {
-  CheckResult result{status, {}};
+  CheckResult result;
+  result.status = status;
   result.reasons.add(parts...);
   return result;
 }
@@ -166,7 +169,7 @@ CheckStatus rule_verdict(const Rule& rule, const FirstLabel& first, ReasonList& 
 // One named result, so that it is built in place of the caller's.
 template <class Rule>
 CheckResult apply_rule(const Rule& rule, const FirstLabel& first) {
-  CheckResult result{CheckStatus::no, {}};
+  CheckResult result;
   result.status = rule_verdict(rule, first, result.reasons);
   return result;
 }
@@ -184,6 +187,51 @@ const CustomRule* rule_of(const RuleList& rules, const PublicSuffix&, std::strin
 constexpr std::size_t kLongestTldKey = 64;
 static_assert(generated::kLongestRuleKey <= kLongestTldKey, "a key longer than tld_info looks up");
 
+// The check of `trimmed` once converted: forced inline into each way of
+// converting (check_domain), since the compiler would make one function of it
+// and so take the form through memory.
+template <class Rules>
+[[gnu::always_inline]] inline CheckResult check_ascii_form(const AsciiForm& converted, std::string_view trimmed,
+                                                           const Rules& rules) {
+  switch (converted.outcome) {
+    case Conversion::failed:
+      return refused("DNS syntax: invalid IDNA input");
+    case Conversion::too_long:
+      // A form too long to keep fails the syntax test on its length,
+      // whatever else it holds.
+      return refused(kDomainTooLong);
+    case Conversion::converted:
+      break;
+  }
+  const std::string_view ascii = converted.text;
+  if (const auto fault = fault_message(converted.syntax.fault)) return refused(*fault);
+
+  // The matcher is pure, so one answer serves both the suffix and the
+  // registrable domain.
+  const std::size_t name_length = ascii.size();
+  const PublicSuffix match = match_public_suffix(ascii);
+  const std::size_t suffix_length = match.length;
+  if (suffix_length == 0 || suffix_length > name_length) return no_data(last_label(ascii));
+  const std::string_view suffix = ascii.substr(name_length - suffix_length);
+  if (name_length < suffix_length + 2) {
+    return refused("no registrable label found — '", suffix, "' is a TLD, not a domain");
+  }
+  const std::size_t dot = name_length - suffix_length - 1;
+  // Any dot before this one means labels stand left of the registrable domain.
+  if (converted.syntax.first_label_length != dot) {
+    const std::string_view registrable = ascii.substr(ascii.rfind('.', dot - 1) + 1);
+    return refused(
+        "'", ascii, "' is a subdomain of '", registrable, "' — retry with '", registrable, "'");
+  }
+
+  const auto* rule = rule_of(rules, match, suffix);
+  if (rule == nullptr) return no_data(suffix);
+  // The tests of the typed label are blind to the case of A-Z. A name that
+  // converted to itself has its dots where it had them as typed.
+  const std::size_t typed_dot = converted.as_typed ? dot : trimmed.find('.');
+  return apply_rule(*rule, {ascii.substr(0, dot), trimmed.substr(0, typed_dot), converted.as_typed});
+}
+
 }  // namespace
 
 const CustomRule* RuleList::find(std::string_view key) const noexcept {
@@ -198,45 +246,12 @@ CheckResult check_domain(std::string_view domain, const Rules& rules) {
   const std::string_view trimmed = drop_trailing_dots(trim_white_space(domain));
   if (trimmed.empty()) return refused("DNS syntax: empty domain");
 
+  // idna_to_ascii, its two ways apart: a form that converts to itself stays
+  // in registers, where one form for both would be stored and read back.
   TextBuffer scratch;
-  const AsciiForm converted = idna_to_ascii(trimmed, scratch);
-  switch (converted.outcome) {
-    case Conversion::failed:
-      return refused("DNS syntax: invalid IDNA input");
-    case Conversion::too_long:
-      // A form too long to keep fails the syntax test on its length,
-      // whatever else it holds.
-      return refused(kDomainTooLong);
-    case Conversion::converted:
-      break;
-  }
-  const std::string_view ascii = converted.text;
-  if (const auto fault = converted.syntax.fault) return refused(*fault);
-
-  // The matcher is pure, so one answer serves both the suffix and the
-  // registrable domain.
-  const std::size_t name_length = ascii.size();
-  const PublicSuffix match = match_public_suffix(ascii);
-  const std::size_t suffix_length = match.length;
-  if (suffix_length == 0 || suffix_length > name_length) return no_data(last_label(ascii));
-  const std::string_view suffix = ascii.substr(name_length - suffix_length);
-  if (name_length < suffix_length + 2) {
-    return refused("no registrable label found — '", suffix, "' is a TLD, not a domain");
-  }
-  const std::size_t dot = name_length - suffix_length - 1;
-  // Any dot before this one means labels stand left of the registrable domain.
-  if (converted.syntax.first_dot != dot) {
-    const std::string_view registrable = ascii.substr(ascii.rfind('.', dot - 1) + 1);
-    return refused(
-        "'", ascii, "' is a subdomain of '", registrable, "' — retry with '", registrable, "'");
-  }
-
-  const auto* rule = rule_of(rules, match, suffix);
-  if (rule == nullptr) return no_data(suffix);
-  // The tests of the typed label are blind to the case of A-Z. A name that
-  // converted to itself has its dots where it had them as typed.
-  const std::size_t typed_dot = converted.as_typed ? dot : trimmed.find('.');
-  return apply_rule(*rule, {ascii.substr(0, dot), trimmed.substr(0, typed_dot), converted.as_typed});
+  const TypedNameScan scan = scan_typed_name(trimmed);
+  if (converts_to_itself(scan)) return check_ascii_form(form_of_itself(trimmed, scan, scratch), trimmed, rules);
+  return check_ascii_form(convert_with_icu(trimmed, scratch), trimmed, rules);
 }
 
 const TldRule* Registry::tld_info(std::string_view tld) const noexcept {

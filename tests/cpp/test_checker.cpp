@@ -91,13 +91,13 @@ std::string lower(std::string text) {
 // A typed name is judged as its lower-case form would be.
 void expect_typed_verdict_of_lower_case(const std::string& name) {
   const native::TypedNameScan scan = native::scan_typed_name(name);
-  ASSERT_TRUE(scan.ascii) << testing::PrintToString(name);
+  ASSERT_TRUE(scan.ascii()) << testing::PrintToString(name);
   const native::AsciiSyntax lowered = native::ascii_syntax(lower(name));
-  EXPECT_EQ(scan.syntax.fault, lowered.fault) << testing::PrintToString(name);
-  if (!lowered.fault) {
-    EXPECT_EQ(scan.syntax.first_dot, lowered.first_dot) << testing::PrintToString(name);
+  EXPECT_EQ(scan.syntax().fault, lowered.fault) << testing::PrintToString(name);
+  if (lowered.fault == native::SyntaxFault::none) {
+    EXPECT_EQ(scan.syntax().first_label_length, lowered.first_label_length) << testing::PrintToString(name);
   }
-  EXPECT_EQ(scan.has_capitals, lower(name) != name) << testing::PrintToString(name);
+  EXPECT_EQ(scan.has_capitals(), lower(name) != name) << testing::PrintToString(name);
 }
 
 TEST(AsciiSyntax, EveryAsciiByteInsideALabel) {
@@ -105,7 +105,7 @@ TEST(AsciiSyntax, EveryAsciiByteInsideALabel) {
     const char c = static_cast<char>(byte);
     const std::string name = std::string("a") + c + "b.com";
     const bool label_byte = c == '-' || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    const auto fault = native::ascii_syntax(name).fault;
+    const auto fault = native::fault_message(native::ascii_syntax(name).fault);
     if (label_byte || c == '.') {
       EXPECT_EQ(fault, std::nullopt) << byte;
     } else {
@@ -117,17 +117,18 @@ TEST(AsciiSyntax, EveryAsciiByteInsideALabel) {
 }
 
 TEST(AsciiSyntax, FirstDotEndsTheFirstLabel) {
-  EXPECT_EQ(native::ascii_syntax("example.com").first_dot, 7u);
-  EXPECT_EQ(native::ascii_syntax("www.example.co.uk").first_dot, 3u);
-  EXPECT_EQ(native::ascii_syntax("localhost").first_dot, std::string_view::npos);
+  EXPECT_EQ(native::ascii_syntax("example.com").first_label_length, 7u);
+  EXPECT_EQ(native::ascii_syntax("www.example.co.uk").first_label_length, 3u);
+  EXPECT_EQ(native::ascii_syntax("localhost").first_label_length, 9u);
+  EXPECT_EQ(native::ascii_syntax(name_of_length(253)).first_label_length, 63u);
 }
 
 // Capitals are letters to the typed reading only, so the verdicts part where
 // a capital stands before the first other fault.
 TEST(TypedNameScan, ReadsCapitalsAsLetters) {
-  EXPECT_EQ(native::ascii_syntax("A.-b").fault, kInvalid);
-  EXPECT_EQ(native::scan_typed_name("A.-b").syntax.fault, kHyphen);
-  EXPECT_EQ(native::scan_typed_name("Example.COM").syntax.fault, std::nullopt);
+  EXPECT_EQ(native::ascii_syntax("A.-b").fault, native::SyntaxFault::invalid_characters);
+  EXPECT_EQ(native::scan_typed_name("A.-b").syntax().fault, native::SyntaxFault::hyphen_at_label_end);
+  EXPECT_EQ(native::scan_typed_name("Example.COM").syntax().fault, native::SyntaxFault::none);
   for (const std::string& name : std::vector<std::string>{
            "A.-b", "Example.COM", "a_B.c", "-A.b", "A-.b", "AB..c", "A" + std::string(63, 'B') + ".c",
         std::string(253, 'Q'), std::string(254, 'Q'), std::string(63, 'Z') + "." + std::string(189, 'Y')}) {
@@ -139,14 +140,14 @@ TEST(TypedNameScan, FindsXnLabelsInEitherCaseAtEveryLabelStart) {
   for (std::size_t offset = 0; offset < 18; ++offset) {
     const std::string before(offset, 'a');
     for (const char* prefix : {"xn--", "XN--", "Xn--", "xN--"}) {
-      EXPECT_TRUE(native::scan_typed_name(before + "." + prefix + "zz").has_xn_label) << offset << prefix;
-      EXPECT_TRUE(native::scan_typed_name(std::string(prefix) + "zz." + before).has_xn_label) << offset << prefix;
+      EXPECT_TRUE(native::scan_typed_name(before + "." + prefix + "zz").has_xn_label()) << offset << prefix;
+      EXPECT_TRUE(native::scan_typed_name(std::string(prefix) + "zz." + before).has_xn_label()) << offset << prefix;
       if (offset > 0) {
-        EXPECT_FALSE(native::scan_typed_name(before + prefix + "zz").has_xn_label) << offset << prefix;
+        EXPECT_FALSE(native::scan_typed_name(before + prefix + "zz").has_xn_label()) << offset << prefix;
       }
     }
-    EXPECT_FALSE(native::scan_typed_name(before + ".xn-").has_xn_label) << offset;
-    EXPECT_FALSE(native::scan_typed_name(before + ".xn-a-").has_xn_label) << offset;
+    EXPECT_FALSE(native::scan_typed_name(before + ".xn-").has_xn_label()) << offset;
+    EXPECT_FALSE(native::scan_typed_name(before + ".xn-a-").has_xn_label()) << offset;
   }
 }
 
@@ -155,9 +156,9 @@ TEST(TypedNameScan, FindsXnLabelsInEitherCaseAtEveryLabelStart) {
 TEST(TypedNameScan, NonAsciiBytesEndTheShortcut) {
   for (const std::string& name : std::vector<std::string>{"\xC3\xBC", "b\xC3\xBC" "cher.com", "example.com\xC2\xA0",
                                                          "a.b.\x80", "\xFF.com", std::string(300, 'a') + "\xE3\x80\x80"}) {
-    EXPECT_FALSE(native::scan_typed_name(name).ascii) << testing::PrintToString(name);
+    EXPECT_FALSE(native::scan_typed_name(name).ascii()) << testing::PrintToString(name);
   }
-  EXPECT_EQ(native::ascii_syntax("b\xC3\xBC" "cher.com").fault, kInvalid);
+  EXPECT_EQ(native::ascii_syntax("b\xC3\xBC" "cher.com").fault, native::SyntaxFault::invalid_characters);
 }
 
 // The rules written plainly, label by label, as the oracle of the tables
@@ -204,13 +205,15 @@ TEST(AsciiSyntax, AgreesWithThePlainRulesAcrossWordEdges) {
     }
   }
   for (const std::string& name : names) {
-    EXPECT_EQ(native::ascii_syntax(name).fault, plain_verdict(name)) << testing::PrintToString(name);
+    EXPECT_EQ(native::fault_message(native::ascii_syntax(name).fault), plain_verdict(name))
+        << testing::PrintToString(name);
     const native::TypedNameScan typed = native::scan_typed_name(name);
-    EXPECT_EQ(typed.syntax.fault, plain_verdict(lower(name))) << testing::PrintToString(name);
-    if (!typed.syntax.fault) {
-      EXPECT_EQ(typed.syntax.first_dot, name.find('.')) << testing::PrintToString(name);
+    const native::AsciiSyntax syntax = typed.syntax();
+    EXPECT_EQ(native::fault_message(syntax.fault), plain_verdict(lower(name))) << testing::PrintToString(name);
+    if (syntax.fault == native::SyntaxFault::none) {
+      EXPECT_EQ(syntax.first_label_length, std::min(name.find('.'), name.size())) << testing::PrintToString(name);
     }
-    EXPECT_EQ(typed.has_capitals, lower(name) != name) << testing::PrintToString(name);
+    EXPECT_EQ(typed.has_capitals(), lower(name) != name) << testing::PrintToString(name);
   }
 }
 

@@ -92,8 +92,8 @@ TEST(IdnaToAscii, ShortcutForAsciiNamesAgreesWithIcu) {
     if (ascii.outcome != Conversion::converted) continue;
     const native::AsciiSyntax expected = native::ascii_syntax(to_ascii_in_one_call(name));
     EXPECT_EQ(ascii.syntax.fault, expected.fault) << testing::PrintToString(name);
-    if (!expected.fault) {
-      EXPECT_EQ(ascii.syntax.first_dot, expected.first_dot) << testing::PrintToString(name);
+    if (expected.fault == native::SyntaxFault::none) {
+      EXPECT_EQ(ascii.syntax.first_label_length, expected.first_label_length) << testing::PrintToString(name);
     }
   }
 }
@@ -103,12 +103,14 @@ TEST(IdnaToAscii, SyntaxOfAConvertedNameIsThatOfItsAsciiForm) {
   TextBuffer scratch;
   const native::AsciiForm mapped = native::idna_to_ascii("ex\u00ADample\u3002com", scratch);
   EXPECT_EQ(mapped.text, "example.com");
-  EXPECT_EQ(mapped.syntax.fault, std::nullopt);
-  EXPECT_EQ(mapped.syntax.first_dot, 7u);
-  EXPECT_EQ(native::idna_to_ascii("b\u00FCcher..example", scratch).syntax.fault, "DNS syntax: empty label");
-  EXPECT_EQ(native::idna_to_ascii("\u00AD", scratch).syntax.fault, "DNS syntax: empty domain");
-  EXPECT_EQ(native::idna_to_ascii("b\u00FCcher.-example", scratch).syntax.fault,
-            "DNS syntax: label cannot start or end with a hyphen");
+  EXPECT_EQ(mapped.syntax.fault, native::SyntaxFault::none);
+  EXPECT_EQ(mapped.syntax.first_label_length, 7u);
+  const auto fault_of = [&](std::string_view name) {
+    return native::fault_message(native::idna_to_ascii(name, scratch).syntax.fault);
+  };
+  EXPECT_EQ(fault_of("b\u00FCcher..example"), "DNS syntax: empty label");
+  EXPECT_EQ(fault_of("\u00AD"), "DNS syntax: empty domain");
+  EXPECT_EQ(fault_of("b\u00FCcher.-example"), "DNS syntax: label cannot start or end with a hyphen");
 }
 
 TEST(IdnaToAscii, AsciiNamesWithoutXnLabelsConvertToThemselvesLowerCased) {
@@ -150,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"hyphens unchecked", "-a-.b\u00FC--c", "-a-.xn--b--c-0ra"},
         Case{"empty labels unchecked", "\u00FC..", "xn--tda.."},
         Case{"label length unchecked", repeat("\u00FC", 70), "xn--tda" + repeat("a", 69)},
+        Case{"astral letter, a surrogate pair to ICU", "\U00020000\u00FC.com", "xn--tda3572x.com"},
         Case{"valid xn-- kept", "xn--bcher-kva.example", "xn--bcher-kva.example"},
         Case{"leading combining mark", "\u0301a.com", kFails},
         Case{"xn-- that does not decode", "xn--999999999999.com", kFails},
