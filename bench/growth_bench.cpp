@@ -1,10 +1,12 @@
 // How the cost of a check grows with the length of its input: each shape at
 // 1 KB, 10 KB, 100 KB and 1 MB, so that successive sizes differ tenfold.
 // Beside the time, the peak resident memory that one check adds, per byte
-// of input.
+// of input; and each tenfold step timed as a pair (paired.h), a check of the
+// longer input beside ten of the shorter.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "paired.h"
 #include "registry.h"
 
 namespace native::bench {
@@ -91,11 +94,29 @@ void check_growth(benchmark::State& state, const Shape* shape, std::size_t bytes
   state.counters["peak_memory_per_byte"] = peak / static_cast<double>(input.size());
 }
 
+// The step from a tenth of `bytes` to `bytes`: blocks of about a millisecond
+// or one call of the longer input, and ten times as many of the shorter.
+void growth_step(benchmark::State& state, const Shape* shape, std::size_t bytes) {
+  const std::string longer = build_input(*shape, bytes);
+  const std::string shorter = build_input(*shape, bytes / 10);
+  const Registry registry;
+  const auto check_longer = [&] { benchmark::DoNotOptimize(registry.check(longer)); };
+  const auto check_shorter = [&] { benchmark::DoNotOptimize(registry.check(shorter)); };
+  constexpr double kBlockNs = 1e6;
+  const int longer_calls = std::max(1, static_cast<int>(kBlockNs / block_ns(check_longer, 1)));
+  paired(state, check_longer, longer_calls, check_shorter, 10 * longer_calls);
+}
+
 const bool registered = [] {
   for (const Shape& shape : kShapes) {
+    const std::string prefix = std::string(shape.name) + "/";
     for (std::size_t bytes : kSizes) {
-      const std::string name = "check_growth/" + std::string(shape.name) + "/" + std::to_string(bytes);
-      benchmark::RegisterBenchmark(name.c_str(), check_growth, &shape, bytes);
+      benchmark::RegisterBenchmark(("check_growth/" + prefix + std::to_string(bytes)).c_str(), check_growth,
+                                   &shape, bytes);
+      if (bytes != kSizes[0]) {
+        benchmark::RegisterBenchmark(("paired/growth_step/" + prefix + std::to_string(bytes)).c_str(),
+                                     growth_step, &shape, bytes);
+      }
     }
   }
   return true;

@@ -90,7 +90,9 @@ def binding_overhead_ns(engine_block_path, registry, rounds):
         encoded = name.encode()
         timer = timeit.Timer("check(name)", timer=time.process_time,
                              globals={"check": registry.check, "name": name})
-        calls, _ = timer.autorange()
+        # Blocks of about 10 ms: short enough that a drift of the machine's
+        # speed reaches both blocks of a round alike.
+        calls = max(1, timer.autorange()[0] // 20)
 
         def python_block():
             return timer.timeit(calls) * 1e9

@@ -63,16 +63,17 @@ def table(title, header):
     print("|" + "---|" * len(header))
 
 
-def report_growth(cpp, memory, goals):
-    """Time per 10x step of input, and the peak memory that one check adds per
-    byte of its 1 MB input (smaller inputs are below the page size)."""
+def report_growth(cpp, paired, memory, goals):
+    """Time per 10x step of input (each step timed as a pair), and the peak
+    memory that one check adds per byte of its 1 MB input (smaller inputs are
+    below the page size)."""
     table("Growth with input length: check, median time, and peak memory beyond the input",
           ("shape",) + tuple(f"{size // 1000} KB" for size in GROWTH_SIZES)
-          + ("worst 10x step (<= 12x)", "peak memory / input byte at 1 MB (<= 4)", "verdict"))
+          + ("worst 10x step, timed in pairs (<= 12x)", "peak memory / input byte at 1 MB (<= 4)", "verdict"))
     largest = GROWTH_SIZES[-1]
     for shape in GROWTH_SHAPES:
         times = [cpp[f"check_growth/{shape}/{size}"] for size in GROWTH_SIZES]
-        worst = max(later / earlier for earlier, later in zip(times, times[1:]))
+        worst = max(paired[f"paired/growth_step/{shape}/{size}"] for size in GROWTH_SIZES[1:])
         peak = memory[f"check_growth/{shape}/{largest}"]
         met = worst <= 12 and peak <= 4
         if not met:
@@ -168,8 +169,9 @@ def main():
     args = parser.parse_args()
     cpp = load_medians(args.cpp)
     goals = Goals()
-    report_cpp(cpp, load_medians(args.cpp, "ratio"), goals)
-    report_growth(cpp, load_medians(args.cpp, "peak_memory_per_byte"), goals)
+    paired = load_medians(args.cpp, "ratio")
+    report_cpp(cpp, paired, goals)
+    report_growth(cpp, paired, load_medians(args.cpp, "peak_memory_per_byte"), goals)
     if args.python:
         with open(args.python, encoding="utf-8") as source:
             report_python(json.load(source), goals)
