@@ -4,7 +4,8 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cstring>
+
+#include "word.h"
 
 namespace native {
 namespace {
@@ -70,19 +71,6 @@ constexpr std::size_t byte_of(Word finding) noexcept {
   return static_cast<std::size_t>(std::countr_zero(finding)) / 8;
 }
 
-constexpr Word swap_bytes(Word word) noexcept {
-  Word swapped = 0;
-  for (std::size_t k = 0; k < kWordBytes; ++k) swapped = (swapped << 8) | ((word >> (8 * k)) & 0xFF);
-  return swapped;
-}
-
-Word load(const char* bytes) noexcept {
-  Word word;
-  std::memcpy(&word, bytes, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = swap_bytes(word);
-  return word;
-}
-
 // The rules in their order: the whole name's length, then each label as its
 // end is reached, left to right. A typed name is read on once a rule is
 // broken, for what the conversion needs. Words of plain label bytes and dots
@@ -125,7 +113,7 @@ AsciiSyntax scan(std::string_view name, bool& ascii, bool& has_capitals, bool& h
   };
   const auto reading_on = [&] { return typed || fault == SyntaxFault::none; };
   for (; name.size() - at >= kWordBytes && reading_on(); at += kWordBytes) {
-    const Word word = load(name.data() + at);
+    const Word word = load_little_endian(name.data() + at);
     if (typed && (word & kHighBits)) {
       ascii = false;
       return {};
@@ -136,7 +124,8 @@ AsciiSyntax scan(std::string_view name, bool& ascii, bool& has_capitals, bool& h
   // letters in their place.
   const std::size_t rest = name.size() - at;
   if (rest > 0 && rest < kWordBytes && name.size() >= kWordBytes && reading_on()) {
-    const Word last = load(name.data() + name.size() - kWordBytes) >> (8 * (kWordBytes - rest));
+    const Word last =
+        load_little_endian(name.data() + name.size() - kWordBytes) >> (8 * (kWordBytes - rest));
     if (typed && (last & kHighBits)) {
       ascii = false;
       return {};

@@ -12,7 +12,6 @@ namespace {
 
 using generated::kSuffixNodes;
 using suffix_hash::kChunkBytes;
-using suffix_hash::load_little_endian;
 
 static_assert(generated::kSuffixBucketCount == std::uint32_t{1} << generated::kSuffixBucketBits,
               "one displacement per bucket");

@@ -6,9 +6,10 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string_view>
+
+#include "word.h"
 
 namespace native::suffix_hash {
 
@@ -28,13 +29,6 @@ constexpr int kTailCountShift = 56;
 
 constexpr std::uint64_t mix(std::uint64_t state, std::uint64_t chunk) noexcept {
   return std::rotl((state ^ chunk) * kMixMultiplier, kMixRotation);
-}
-
-inline std::uint64_t load_little_endian(const char* bytes) noexcept {
-  std::uint64_t value;
-  std::memcpy(&value, bytes, sizeof value);
-  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap64(value);
-  return value;
 }
 
 // Feeds one segment in 8-byte chunks taken from its end, then the bytes left
