@@ -197,8 +197,10 @@ void expect_same_outcome(const std::string& domain, const native::CheckResult& e
 TEST(CheckTrimming, WhiteSpaceAndTrailingDotsAroundAsciiNames) {
   const std::vector<std::string> spaces = white_space();
   ASSERT_EQ(spaces.size(), 25u);
-  for (const std::string& body : std::vector<std::string>{"example.com", "Example.COM", "www.example.co.uk", "ab.co.uk", "a_b.com", "-a.com",
-           "XN--BCHER-KVA.com", "za.sk", "example.de", std::string(64, 'a') + ".com"}) {
+  const std::vector<std::string> bodies = {"example.com", "Example.COM", "www.example.co.uk", "ab.co.uk",
+                                           "a_b.com",     "-a.com",      "XN--BCHER-KVA.com", "za.sk",
+                                           "example.de",  std::string(64, 'a') + ".com"};
+  for (const std::string& body : bodies) {
     const native::CheckResult expected = native::Registry().check(body);
     for (const std::string& space : spaces) {
       expect_same_outcome(space + body + space, expected);

@@ -151,11 +151,12 @@ TEST(TypedNameScan, FindsXnLabelsInEitherCaseAtEveryLabelStart) {
   }
 }
 
-// The typed reading gives up at the end of a label holding a non-ASCII byte
-// (the conversion then takes the name as a whole), wherever it stands.
+// The typed reading gives up at the first byte from 0x80 up (the conversion
+// then takes the name as a whole), wherever it stands.
 TEST(TypedNameScan, NonAsciiBytesEndTheShortcut) {
-  for (const std::string& name : std::vector<std::string>{"\xC3\xBC", "b\xC3\xBC" "cher.com", "example.com\xC2\xA0",
-                                                         "a.b.\x80", "\xFF.com", std::string(300, 'a') + "\xE3\x80\x80"}) {
+  const std::vector<std::string> names = {"\xC3\xBC",  "b\xC3\xBC" "cher.com", "example.com\xC2\xA0",
+                                          "a.b.\x80", "\xFF.com",             std::string(300, 'a') + "\xE3\x80\x80"};
+  for (const std::string& name : names) {
     EXPECT_FALSE(native::scan_typed_name(name).ascii()) << testing::PrintToString(name);
   }
   EXPECT_EQ(native::ascii_syntax("b\xC3\xBC" "cher.com").fault, native::SyntaxFault::invalid_characters);
