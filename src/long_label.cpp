@@ -38,6 +38,9 @@ constexpr char32_t kNoCodePoint = 0x110000;
 bool map_long_label(std::string_view label, std::string& mapped) {
   const icu::Normalizer2& map = mapping();
   mapped.clear();
+  // Room for a label mapped to as many bytes, the common case of a long one
+  // that passes: letters mapped to ASCII.
+  mapped.reserve(label.size());
   std::vector<ClassedMark> marks;
   const auto flush_marks = [&] {
     std::stable_sort(marks.begin(), marks.end(),
