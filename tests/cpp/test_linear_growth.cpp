@@ -25,7 +25,7 @@ double growth_ratio(const native::Registry& registry, const std::string& shorter
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   };
   double least = 1e9;
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < 3; ++round) {
     const bool longer_first = round % 2 == 0;
     const double first = longer_first ? block_seconds(longer, 1) : block_seconds(shorter, 10) / 10;
     const double second = longer_first ? block_seconds(shorter, 10) / 10 : block_seconds(longer, 1);

@@ -63,15 +63,17 @@ bool right_to_left(UChar32 c) {
   return direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC || direction == U_ARABIC_NUMBER;
 }
 
-// Whether `text`'s mapped text is what ICU's mapping decomposes it into, and
-// composes as the text itself does.
+// Whether `text`'s mapped text is what ICU's mapping decomposes it into, is
+// its own decomposition (each full mapping is made of code points that are
+// their own), and composes as the text itself does.
 bool maps_as_icu_decomposes(const std::string& text) {
   std::string mapped;
+  if (!native::map_long_label(text, mapped)) return false;
   UErrorCode status = U_ZERO_ERROR;
-  const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
-  return native::map_long_label(text, mapped) && mapped == utf8(decomposing_mapping().normalize(unicode, status)) &&
-         composing_mapping().normalize(icu::UnicodeString::fromUTF8(mapped), status) ==
-             composing_mapping().normalize(unicode, status) &&
+  const icu::UnicodeString typed = icu::UnicodeString::fromUTF8(text);
+  const icu::UnicodeString decomposed = decomposing_mapping().normalize(typed, status);
+  return mapped == utf8(decomposed) && decomposing_mapping().normalize(decomposed, status) == decomposed &&
+         composing_mapping().normalize(decomposed, status) == composing_mapping().normalize(typed, status) &&
          U_SUCCESS(status);
 }
 
