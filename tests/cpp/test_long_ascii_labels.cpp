@@ -17,8 +17,6 @@
 
 namespace {
 
-using native::Conversion;
-
 const std::string kTooLong = "DNS syntax: domain exceeds 253 characters";
 
 const icu::Normalizer2& uts46_mapping() {
