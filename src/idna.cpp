@@ -51,16 +51,23 @@ Run next_run(std::string_view name, std::size_t start) noexcept {
   return {name.size(), 0};
 }
 
-// The Bidi rule reads a label's first character, the classes of all of them
-// and its last one; for an ASCII label that is each byte once, in order of
-// first appearance, and the last byte. ASCII has no joiners and nothing
-// that composes, so this short label keeps every verdict of the long one.
+// A short label that ICU judges as it judges `label`, a long ASCII label
+// without "xn--". Of an ASCII label ICU reads only these: each byte maps to
+// itself or its lower-case letter, with a normalisation boundary before it,
+// so nothing in the label composes; the ACE prefix "xn--" and the hyphen
+// tests (off) in its first four bytes; and, for the Bidi rule, the classes
+// of its first and last byte (no ASCII byte is of class NSM) and the set of
+// classes of all of them. No ASCII byte is a mark, a joiner or right-to-left.
+// So the stand-in is the first four bytes, each later byte not yet seen, and
+// the last byte.
 std::string bidi_stand_in(std::string_view label) {
+  constexpr std::size_t kPrefix = 4;
   bool seen[0x80] = {};
   std::string stand_in;
-  for (const char c : label) {
-    if (!seen[static_cast<unsigned char>(c)]) stand_in += c;
-    seen[static_cast<unsigned char>(c)] = true;
+  for (std::size_t at = 0; at < label.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(label[at]);
+    if (at < kPrefix || !seen[byte]) stand_in += label[at];
+    seen[byte] = true;
   }
   stand_in += label.back();
   return stand_in;
