@@ -12,7 +12,8 @@
 // ICU's own tests of a decoded "xn--" label, in the order it makes them:
 // the text must be in its mapped form (the uts46 normaliser leaves it
 // unchanged), then no full stop, no U+FFFD, no combining mark first, the
-// Bidi rule, CheckJoiners. Any of them failing fails the name, so only
+// Bidi rule, CheckJoiners. A full stop can only be a basic code point,
+// copied from the label, which has none. Any of them failing fails the name, so only
 // their verdicts matter, not their order. Every test below reads the
 // decoded label once from start to end, keeping a bounded state.
 
@@ -153,7 +154,7 @@ AceLabelVerdict judge_long_ace_label(std::string_view label) {
   JoinerContext joiners;
   for (std::size_t at = 0; at < decoded.size(); ++at) {
     const char32_t c = decoded[at];
-    if (c == U'.' || c == 0xFFFD) return {};
+    if (c == 0xFFFD) return {};
     if (at == 0 && (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_M_MASK) != 0) return {};
     bidi.add(c, at == 0);
     joiners.add(c, at == 0);

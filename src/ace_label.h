@@ -14,6 +14,8 @@ struct AceLabelVerdict {
   bool valid = false;            // decodes to a label that passes every test of its own
   bool right_to_left = false;    // holds a character of class R, AL or AN
   bool keeps_bidi_rule = false;  // passes the Bidi rule, which binds it in a name that holds such a label
+
+  friend bool operator==(const AceLabelVerdict&, const AceLabelVerdict&) = default;
 };
 
 // Whether `run` (one label, no full stop) is ASCII, begins with "xn--" in
