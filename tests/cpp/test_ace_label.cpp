@@ -283,4 +283,32 @@ TEST(AceLabel, NamesHoldingLongLabels) {
   }
 }
 
+// The pieces of a long label are cut where the normaliser has a boundary,
+// so that the normalised whole is the normalised pieces end to end: for
+// every code point, against neighbours that compose with it or reorder
+// around it where it has no boundary.
+TEST(AceLabelData, TextNormalisesPieceByPieceAtEveryBoundary) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* uts46 = icu::Normalizer2::getInstance(nullptr, "uts46", UNORM2_COMPOSE, status);
+  ASSERT_TRUE(U_SUCCESS(status));
+  const auto normalised = [&](const icu::UnicodeString& text) { return uts46->normalize(text, status); };
+  const icu::UnicodeString before[] = {u"e\u0316", u"\u1100"};
+  const icu::UnicodeString after[] = {u"\u0316\u0301", u"\u1161\u11A8"};
+  std::vector<UChar32> broken;
+  for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const icu::UnicodeString text(c);
+    bool holds = true;
+    for (const icu::UnicodeString& x : before) {
+      for (const icu::UnicodeString& y : after) {
+        if (uts46->hasBoundaryBefore(c)) holds = holds && normalised(x + text + y) == normalised(x) + normalised(text + y);
+        if (uts46->hasBoundaryAfter(c)) holds = holds && normalised(x + text + y) == normalised(x + text) + normalised(y);
+      }
+    }
+    if (!holds) broken.push_back(c);
+  }
+  ASSERT_TRUE(U_SUCCESS(status));
+  EXPECT_EQ(broken, std::vector<UChar32>{});
+}
+
 }  // namespace
