@@ -140,6 +140,14 @@ bool is_in_mapped_form(const DecodedLabel& label) {
 
 }  // namespace
 
+bool maps_to_itself(char32_t c) {
+  const icu::UnicodeString alone(static_cast<UChar32>(c));
+  UErrorCode status = U_ZERO_ERROR;
+  const bool unchanged = mapping().isNormalized(alone, status);
+  check_allocation(status, 1);
+  return U_SUCCESS(status) && unchanged;
+}
+
 bool is_long_ace_label(std::string_view run) noexcept {
   if (run.size() <= kIcuDecodeLimit + 4) return false;
   const TypedNameScan scan = scan_typed_name(run);
@@ -149,7 +157,10 @@ bool is_long_ace_label(std::string_view run) noexcept {
 AceLabelVerdict judge_long_ace_label(std::string_view label) {
   DecodedLabel decoded;
   // ICU refuses a label that decodes to ASCII only.
-  if (!decode_punycode(label.substr(4), decoded) || !decoded.has_non_ascii()) return {};
+  if (!decode_punycode(label.substr(4), decoded, maps_to_itself) || !decoded.has_non_ascii()) return {};
+  // Most labels that fail are not in their mapped form, which the first
+  // piece often shows.
+  if (!is_in_mapped_form(decoded)) return {};
   BidiFacts bidi;
   JoinerContext joiners;
   for (std::size_t at = 0; at < decoded.size(); ++at) {
@@ -159,7 +170,7 @@ AceLabelVerdict judge_long_ace_label(std::string_view label) {
     bidi.add(c, at == 0);
     joiners.add(c, at == 0);
   }
-  if (!joiners.ok() || !is_in_mapped_form(decoded)) return {};
+  if (!joiners.ok()) return {};
   return {true, bidi.right_to_left(), bidi.keeps_rule()};
 }
 

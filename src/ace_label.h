@@ -18,6 +18,12 @@ struct AceLabelVerdict {
   friend bool operator==(const AceLabelVerdict&, const AceLabelVerdict&) = default;
 };
 
+// Whether the uts46 mapping leaves `c` alone unchanged. A text that holds
+// a code point it changes is never in its mapped form: each code point of
+// the mapping's output is one of a mapping or a composite, and these all
+// map to themselves.
+bool maps_to_itself(char32_t c);
+
 // Whether `run` (one label, no full stop) is ASCII, begins with "xn--" in
 // either case and is too long for ICU to decode. ICU refuses such a label
 // for its length alone; its form is the label itself, too long for any name.

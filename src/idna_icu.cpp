@@ -159,7 +159,7 @@ std::optional<icu::UnicodeString> decode_long_xn_label(const icu::UnicodeString&
   std::string digits;
   label.tempSubString(4).toUTF8String(digits);
   DecodedLabel decoded;
-  if (!decode_punycode(digits, decoded) || !decoded.has_non_ascii()) return std::nullopt;
+  if (!decode_punycode(digits, decoded, maps_to_itself) || !decoded.has_non_ascii()) return std::nullopt;
   icu::UnicodeString text;
   for (std::size_t at = 0; at < decoded.size(); ++at) text.append(static_cast<UChar32>(decoded[at]));
   UErrorCode status = U_ZERO_ERROR;

@@ -1,6 +1,7 @@
 #include "punycode.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -78,51 +79,55 @@ bool next_insertion(std::string_view digits, DecoderState& state, Insertion& ins
   return true;
 }
 
+// The position of the set bit of `bits` with `rank` set bits below it,
+// a byte at a time (no instruction for it can be assumed).
+int select_bit(std::uint64_t bits, std::size_t rank) noexcept {
+  static constexpr auto kByteCounts = [] {
+    std::array<std::uint8_t, 256> counts{};
+    for (std::size_t b = 0; b < counts.size(); ++b) counts[b] = static_cast<std::uint8_t>(std::popcount(b));
+    return counts;
+  }();
+  int base = 0;
+  for (; rank >= kByteCounts[bits & 0xFF]; bits >>= 8, base += 8) rank -= kByteCounts[bits & 0xFF];
+  auto byte = static_cast<unsigned>(bits & 0xFF);
+  for (; rank != 0; --rank) byte &= byte - 1;
+  return base + std::countr_zero(byte);
+}
+
 // Slots of the decoded text, one bit each while free, with a Fenwick tree
-// of the free counts of blocks of 512 so that the k-th free slot is found
-// in log n steps.
+// of the free counts of each 64 so that the k-th free slot is found in
+// log n steps: a sixteenth of a byte per slot beside the bit.
 class FreeSlots {
  public:
   explicit FreeSlots(std::size_t size)
-      : words_(std::make_unique_for_overwrite<std::uint64_t[]>((size + 63) / 64)),
-        tree_((size + kBlockSlots - 1) / kBlockSlots + 1, 0) {
-    const std::size_t words = (size + 63) / 64;
+      : words_(std::make_unique_for_overwrite<std::uint64_t[]>((size + 63) / 64)), tree_((size + 63) / 64 + 1, 0) {
+    const std::size_t words = tree_.size() - 1;
     std::fill_n(words_.get(), words, ~std::uint64_t{0});
     if (size % 64 != 0) words_[words - 1] = (std::uint64_t{1} << (size % 64)) - 1;
-    for (std::size_t b = 1; b < tree_.size(); ++b) {
-      tree_[b] += static_cast<std::uint32_t>(std::min(kBlockSlots, size - (b - 1) * kBlockSlots));
-      if (const std::size_t up = b + (b & -b); up < tree_.size()) tree_[up] += tree_[b];
+    for (std::size_t w = 1; w <= words; ++w) {
+      tree_[w] += static_cast<std::uint32_t>(std::min<std::size_t>(64, size - (w - 1) * 64));
+      if (const std::size_t up = w + (w & -w); up <= words) tree_[up] += tree_[w];
     }
-    for (top_ = 1; top_ * 2 < tree_.size(); top_ *= 2) {
+    for (top_ = 1; top_ * 2 <= words; top_ *= 2) {
     }
   }
 
   // Takes the free slot with `rank` (from 0) free slots before it.
   std::size_t take(std::size_t rank) noexcept {
-    std::size_t block = 0;
+    std::size_t word = 0;
     for (std::size_t step = top_; step != 0; step /= 2) {
-      if (block + step < tree_.size() && tree_[block + step] <= rank) {
-        block += step;
-        rank -= tree_[block];
+      if (word + step < tree_.size() && tree_[word + step] <= rank) {
+        word += step;
+        rank -= tree_[word];
       }
     }
-    for (std::size_t b = block + 1; b < tree_.size(); b += b & -b) tree_[b] -= 1;
-    std::size_t word = block * kBlockWords;
-    for (;; ++word) {
-      const auto free = static_cast<std::size_t>(std::popcount(words_[word]));
-      if (rank < free) break;
-      rank -= free;
-    }
-    std::uint64_t bits = words_[word];
-    for (; rank != 0; --rank) bits &= bits - 1;
-    const int bit = std::countr_zero(bits);
+    for (std::size_t w = word + 1; w < tree_.size(); w += w & -w) tree_[w] -= 1;
+    const int bit = select_bit(words_[word], rank);
     words_[word] &= ~(std::uint64_t{1} << bit);
     return word * 64 + static_cast<std::size_t>(bit);
   }
 
  private:
-  static constexpr std::size_t kBlockWords = 8;
-  static constexpr std::size_t kBlockSlots = kBlockWords * 64;
   std::unique_ptr<std::uint64_t[]> words_;
   std::vector<std::uint32_t> tree_;
   std::size_t top_ = 0;
@@ -139,7 +144,7 @@ void DecodedLabel::allocate(std::size_t size, std::size_t basic) {
   basic_ = basic;
 }
 
-bool decode_punycode(std::string_view digits, DecodedLabel& out) {
+bool decode_punycode(std::string_view digits, DecodedLabel& out, bool (*may_hold)(char32_t)) {
   const std::size_t delimiter = digits.rfind('-');
   const std::size_t basic = delimiter == std::string_view::npos ? 0 : delimiter;
   for (std::size_t k = 0; k < basic; ++k) {
@@ -153,9 +158,12 @@ bool decode_punycode(std::string_view digits, DecodedLabel& out) {
   DecoderState state{basic == 0 ? 0 : basic + 1, basic};
   Insertion insertion{};
   std::size_t insertions = 0;
+  char32_t asked = 0;  // no code point inserted is below 0x80
   for (; state.in < digits.size(); ++insertions) {
     if (insertions % kInsertionsPerCheckpoint == 0) checkpoints.push_back(state);
     if (!next_insertion(digits, state, insertion)) return false;
+    if (insertion.code_point != asked && !may_hold(insertion.code_point)) return false;
+    asked = insertion.code_point;
   }
   out.allocate(state.length, basic);
   FreeSlots slots(state.length);

@@ -23,7 +23,7 @@ class DecodedLabel {
   bool has_non_ascii() const noexcept { return size_ > basic_; }
 
  private:
-  friend bool decode_punycode(std::string_view, DecodedLabel&);
+  friend bool decode_punycode(std::string_view, DecodedLabel&, bool (*)(char32_t));
   void allocate(std::size_t size, std::size_t basic);
   void set(std::size_t at, char32_t c) noexcept {
     unsigned char* p = bytes_.get() + at * 3;
@@ -39,8 +39,10 @@ class DecodedLabel {
 
 // The code points that `digits` (what follows "xn--"; A-Z read as the
 // mapping leaves them, lower case) stands for, or false when it is not well
-// formed. Arithmetic is bounded at 2^31 - 1, as in ICU. Time grows as
-// n log n in the length of the text.
-bool decode_punycode(std::string_view digits, DecodedLabel& out);
+// formed or inserts a code point for which `may_hold` is false (asked once
+// per run of equal ones), before any memory is taken for the text.
+// Arithmetic is bounded at 2^31 - 1, as in ICU. Time grows as n log n in
+// the length of the text.
+bool decode_punycode(std::string_view digits, DecodedLabel& out, bool (*may_hold)(char32_t));
 
 }  // namespace native

@@ -73,7 +73,7 @@ icu::UnicodeString utf16(const std::u32string& text) {
 
 std::u32string decoded(std::string_view digits) {
   native::DecodedLabel label;
-  if (!native::decode_punycode(digits, label)) return U"<fails>";
+  if (!native::decode_punycode(digits, label, [](char32_t) { return true; })) return U"<fails>";
   std::u32string text;
   for (std::size_t at = 0; at < label.size(); ++at) text += label[at];
   return text;
@@ -140,6 +140,8 @@ TEST(Punycode, DecodesAsIcuDoes) {
       {"-tda", U"<fails>"},  // a delimiter first is read as a digit
   };
   for (const auto& c : cases) EXPECT_EQ(decoded(c.digits), c.text) << c.digits;
+  native::DecodedLabel label;
+  EXPECT_FALSE(native::decode_punycode("tda", label, [](char32_t c) { return c != 0xFC; })) << "refused by its caller";
   EXPECT_EQ(decoded(punycode_digits(U"a\xD800")), U"<fails>") << "a surrogate";
   EXPECT_EQ(decoded(punycode_digits(U"\x110000")), U"<fails>") << "beyond U+10FFFF";
 }
@@ -281,6 +283,35 @@ TEST(AceLabel, NamesHoldingLongLabels) {
     native::TextBuffer scratch;
     EXPECT_EQ(native::idna_to_ascii(c.name, scratch).outcome, c.outcome) << c.name.substr(0, 40);
   }
+}
+
+// A code point that the mapping changes can be refused as soon as it is
+// decoded, for every code point of the mapping's output maps to itself: the
+// code points of each mapping, and each composite.
+TEST(AceLabelData, WhatTheMappingGivesMapsToItself) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* uts46 = icu::Normalizer2::getInstance(nullptr, "uts46", UNORM2_COMPOSE, status);
+  ASSERT_TRUE(U_SUCCESS(status));
+  std::vector<UChar32> broken;
+  for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    icu::UnicodeString decomposition;
+    bool holds = true;
+    if (uts46->getDecomposition(c, decomposition)) {
+      for (int32_t i = 0; i < decomposition.length(); i += U16_LENGTH(decomposition.char32At(i))) {
+        holds = holds && native::maps_to_itself(static_cast<char32_t>(decomposition.char32At(i)));
+      }
+    } else {
+      holds = native::maps_to_itself(static_cast<char32_t>(c));
+    }
+    icu::UnicodeString pair;
+    if (uts46->getRawDecomposition(c, pair) && pair.countChar32() == 2 &&
+        uts46->composePair(pair.char32At(0), pair.char32At(pair.moveIndex32(0, 1))) == c) {
+      holds = holds && native::maps_to_itself(static_cast<char32_t>(c));
+    }
+    if (!holds) broken.push_back(c);
+  }
+  EXPECT_EQ(broken, std::vector<UChar32>{});
 }
 
 // The pieces of a long label are cut where the normaliser has a boundary,
