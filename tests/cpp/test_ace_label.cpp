@@ -64,7 +64,7 @@ std::string punycode_digits(const std::u32string& text) {
   return out;
 }
 
-std::string ace_of(const std::u32string& text) { return "xn--" + punycode_digits(text); }
+std::string ace_of(const std::u32string& text) { return std::string("xn--").append(punycode_digits(text)); }
 
 icu::UnicodeString utf16(const std::u32string& text) {
   return icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(text.data()),
@@ -198,8 +198,8 @@ TEST(AceLabel, JudgedAsIcuWouldJudgeLongLabels) {
   EXPECT_GT(valid, 30) << "too few labels that pass to tell much";
 }
 
-std::u32string repeat(std::u32string_view piece, std::size_t times) {
-  std::u32string text;
+// `piece` `times` over after `text`.
+std::u32string repeat(std::u32string_view piece, std::size_t times, std::u32string text = U"") {
   for (std::size_t i = 0; i < times; ++i) text += piece;
   return text;
 }
@@ -213,9 +213,9 @@ TEST(AceLabel, BoundaryCases) {
   } cases[] = {
       {"letters", letters, {true, false, true}},
       {"a leading mark", U"\u0301" + letters, {}},
-      {"a letter and its marks", U"\u00E9" + repeat(U"\u0301", 3000), {true, false, true}},
-      {"marks that compose with the letter", U"e" + repeat(U"\u0301", 3000), {}},
-      {"marks out of order", U"a" + repeat(U"\u0301\u0316", 1500), {}},
+      {"a letter and its marks", repeat(U"\u0301", 3000, U"\u00E9"), {true, false, true}},
+      {"marks that compose with the letter", repeat(U"\u0301", 3000, U"e"), {}},
+      {"marks out of order", repeat(U"\u0301\u0316", 1500, U"a"), {}},
       {"U+FFFD", letters + U"\uFFFD", {}},
       {"a character the mapping removes", letters + U"\u00AD", {}},
       {"a capital", U"\u00DC" + letters, {}},
@@ -224,7 +224,7 @@ TEST(AceLabel, BoundaryCases) {
       {"right-to-left with both kinds of digits", repeat(U"\u05D0", 3000) + U"1\u0660", {true, true, false}},
       {"a digit first", U"1" + letters, {true, false, false}},
       {"astral letters", repeat(U"\U00020000", 3000), {true, false, true}},
-      {"astral marks after a letter", U"a" + repeat(U"\U0001D165", 3000), {true, false, true}},
+      {"astral marks after a letter", repeat(U"\U0001D165", 3000, U"a"), {true, false, true}},
       {"U+200C between dual-joining letters", repeat(U"\u0628\u200C", 1500) + U"\u0628", {true, true, true}},
       {"U+200C at the end", repeat(U"\u0628", 3000) + U"\u200C", {}},
       {"U+200C after transparent marks", repeat(U"\u0628\u064B\u200C\u064B", 800) + U"\u0628", {true, true, true}},
@@ -261,15 +261,15 @@ TEST(AceLabel, OnlyLabelsTooLongForIcuTakeThisPath) {
 TEST(AceLabel, NamesHoldingLongLabels) {
   const std::string valid = ace_of(repeat(U"\u00FC", 3000));
   const std::string hebrew = ace_of(repeat(U"\u05D0", 3000));
-  const std::string digit_first = ace_of(U"1" + repeat(U"\u00FC", 3000));
+  const std::string digit_first = ace_of(repeat(U"\u00FC", 3000, U"1"));
   const struct {
     std::string name;
     native::Conversion outcome;
   } cases[] = {
       {valid + ".com", native::Conversion::too_long},
       {"a." + valid + "." + valid, native::Conversion::too_long},
-      {"XN--" + valid.substr(4) + ".com", native::Conversion::too_long},
-      {"xn--" + std::string(10000, 'a') + ".com", native::Conversion::failed},  // U+0080
+      {std::string("XN--").append(valid, 4).append(".com"), native::Conversion::too_long},
+      {std::string("xn--").append(10000, 'a').append(".com"), native::Conversion::failed},  // U+0080
       {hebrew + ".com", native::Conversion::too_long},
       {hebrew + ".1a", native::Conversion::failed},
       {"1a." + hebrew, native::Conversion::failed},
