@@ -66,6 +66,21 @@ std::string punycode_digits(const std::u32string& text) {
 
 std::string ace_of(const std::u32string& text) { return std::string("xn--").append(punycode_digits(text)); }
 
+const icu::Normalizer2& uts46() {
+  UErrorCode status = U_ZERO_ERROR;
+  return *icu::Normalizer2::getInstance(nullptr, "uts46", UNORM2_COMPOSE, status);
+}
+
+// The code points, surrogates aside, for which `broken` holds.
+template <class Predicate>
+std::vector<UChar32> code_points_where(Predicate broken) {
+  std::vector<UChar32> found;
+  for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
+    if ((c < 0xD800 || c > 0xDFFF) && broken(c)) found.push_back(c);
+  }
+  return found;
+}
+
 icu::UnicodeString utf16(const std::u32string& text) {
   return icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(text.data()),
                                        static_cast<int32_t>(text.size()));
@@ -104,8 +119,7 @@ AceLabelVerdict verdict_of(Convert convert, const icu::UnicodeString& label) {
 AceLabelVerdict verdict_without_limits(const std::u32string& text) {
   icu::UnicodeString label = utf16(text);
   UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* uts46 = icu::Normalizer2::getInstance(nullptr, "uts46", UNORM2_COMPOSE, status);
-  if (!fuzz::has_non_ascii(label) || !uts46->isNormalized(label, status)) return {};
+  if (!fuzz::has_non_ascii(label) || !uts46().isNormalized(label, status)) return {};
   // Validated as typed, it must not be decoded once more; "+" is of the
   // same Bidi class as "-".
   if (label.startsWith(u"xn--")) label.setCharAt(3, u'+');
@@ -289,29 +303,25 @@ TEST(AceLabel, NamesHoldingLongLabels) {
 // decoded, for every code point of the mapping's output maps to itself: the
 // code points of each mapping, and each composite.
 TEST(AceLabelData, WhatTheMappingGivesMapsToItself) {
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* uts46 = icu::Normalizer2::getInstance(nullptr, "uts46", UNORM2_COMPOSE, status);
-  ASSERT_TRUE(U_SUCCESS(status));
-  std::vector<UChar32> broken;
-  for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
-    if (c >= 0xD800 && c <= 0xDFFF) continue;
-    icu::UnicodeString decomposition;
-    bool holds = true;
-    if (uts46->getDecomposition(c, decomposition)) {
-      for (int32_t i = 0; i < decomposition.length(); i += U16_LENGTH(decomposition.char32At(i))) {
-        holds = holds && native::maps_to_itself(static_cast<char32_t>(decomposition.char32At(i)));
-      }
-    } else {
-      holds = native::maps_to_itself(static_cast<char32_t>(c));
-    }
-    icu::UnicodeString pair;
-    if (uts46->getRawDecomposition(c, pair) && pair.countChar32() == 2 &&
-        uts46->composePair(pair.char32At(0), pair.char32At(pair.moveIndex32(0, 1))) == c) {
-      holds = holds && native::maps_to_itself(static_cast<char32_t>(c));
-    }
-    if (!holds) broken.push_back(c);
-  }
-  EXPECT_EQ(broken, std::vector<UChar32>{});
+  const icu::Normalizer2& map = uts46();
+  EXPECT_EQ(code_points_where([&](UChar32 c) {
+              icu::UnicodeString decomposition;
+              bool holds = true;
+              if (map.getDecomposition(c, decomposition)) {
+                for (int32_t i = 0; i < decomposition.length(); i += U16_LENGTH(decomposition.char32At(i))) {
+                  holds = holds && native::maps_to_itself(static_cast<char32_t>(decomposition.char32At(i)));
+                }
+              } else {
+                holds = native::maps_to_itself(static_cast<char32_t>(c));
+              }
+              icu::UnicodeString pair;
+              if (map.getRawDecomposition(c, pair) && pair.countChar32() == 2 &&
+                  map.composePair(pair.char32At(0), pair.char32At(pair.moveIndex32(0, 1))) == c) {
+                holds = holds && native::maps_to_itself(static_cast<char32_t>(c));
+              }
+              return !holds;
+            }),
+            std::vector<UChar32>{});
 }
 
 // The pieces of a long label are cut where the normaliser has a boundary,
@@ -319,27 +329,26 @@ TEST(AceLabelData, WhatTheMappingGivesMapsToItself) {
 // every code point, against neighbours that compose with it or reorder
 // around it where it has no boundary.
 TEST(AceLabelData, TextNormalisesPieceByPieceAtEveryBoundary) {
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* uts46 = icu::Normalizer2::getInstance(nullptr, "uts46", UNORM2_COMPOSE, status);
-  ASSERT_TRUE(U_SUCCESS(status));
-  const auto normalised = [&](const icu::UnicodeString& text) { return uts46->normalize(text, status); };
+  const icu::Normalizer2& map = uts46();
+  const auto normalised = [&](const icu::UnicodeString& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    return map.normalize(text, status);
+  };
   const icu::UnicodeString before[] = {u"e\u0316", u"\u1100"};
   const icu::UnicodeString after[] = {u"\u0316\u0301", u"\u1161\u11A8"};
-  std::vector<UChar32> broken;
-  for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
-    if (c >= 0xD800 && c <= 0xDFFF) continue;
-    const icu::UnicodeString text(c);
-    bool holds = true;
-    for (const icu::UnicodeString& x : before) {
-      for (const icu::UnicodeString& y : after) {
-        if (uts46->hasBoundaryBefore(c)) holds = holds && normalised(x + text + y) == normalised(x) + normalised(text + y);
-        if (uts46->hasBoundaryAfter(c)) holds = holds && normalised(x + text + y) == normalised(x + text) + normalised(y);
-      }
-    }
-    if (!holds) broken.push_back(c);
-  }
-  ASSERT_TRUE(U_SUCCESS(status));
-  EXPECT_EQ(broken, std::vector<UChar32>{});
+  EXPECT_EQ(code_points_where([&](UChar32 c) {
+              const icu::UnicodeString text(c);
+              bool holds = true;
+              for (const icu::UnicodeString& x : before) {
+                for (const icu::UnicodeString& y : after) {
+                  const icu::UnicodeString whole = normalised(x + text + y);
+                  if (map.hasBoundaryBefore(c)) holds = holds && whole == normalised(x) + normalised(text + y);
+                  if (map.hasBoundaryAfter(c)) holds = holds && whole == normalised(x + text) + normalised(y);
+                }
+              }
+              return !holds;
+            }),
+            std::vector<UChar32>{});
 }
 
 }  // namespace
