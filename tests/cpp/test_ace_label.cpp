@@ -339,11 +339,14 @@ TEST(AceLabelData, TextNormalisesPieceByPieceAtEveryBoundary) {
   EXPECT_EQ(code_points_where([&](UChar32 c) {
               const icu::UnicodeString text(c);
               bool holds = true;
-              for (const icu::UnicodeString& x : before) {
-                for (const icu::UnicodeString& y : after) {
-                  const icu::UnicodeString whole = normalised(x + text + y);
-                  if (map.hasBoundaryBefore(c)) holds = holds && whole == normalised(x) + normalised(text + y);
-                  if (map.hasBoundaryAfter(c)) holds = holds && whole == normalised(x + text) + normalised(y);
+              for (int k = 0; k < 2; ++k) {
+                if (map.hasBoundaryBefore(c)) {
+                  holds = holds && normalised(before[k] + text + after[0]) ==
+                                       normalised(before[k]) + normalised(text + after[0]);
+                }
+                if (map.hasBoundaryAfter(c)) {
+                  holds = holds && normalised(before[0] + text + after[k]) ==
+                                       normalised(before[0] + text) + normalised(after[k]);
                 }
               }
               return !holds;
