@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "ace_label.h"
 #include "ascii.h"
 #include "checker.h"
 #include "long_label.h"
@@ -125,9 +126,22 @@ Conversion convert_by_runs(std::string_view name, TextBuffer& out) {
   };
   std::string storage;
   bool right_to_left = false;
+  bool ace_label_breaks_bidi_rule = false;
   for (std::size_t start = 0;;) {
     const Run run = next_run(name, start);
     const std::string_view text = name.substr(start, run.end - start);
+    if (is_long_ace_label(text)) {
+      // Judged without ICU, which refuses it, and without a copy of the
+      // run: it fails, or its form, the label itself, is too long.
+      const AceLabelVerdict verdict = judge_long_ace_label(text);
+      if (!verdict.valid) return Conversion::failed;
+      too_long = true;
+      right_to_left = right_to_left || verdict.right_to_left;
+      ace_label_breaks_bidi_rule = ace_label_breaks_bidi_rule || !verdict.keeps_bidi_rule;
+      if (run.stop_length == 0) break;
+      start = run.end + run.stop_length;
+      continue;
+    }
     const bool ascii_label = is_long_ascii_label(text);
     // Told before the marks are put in order, which a label that fails
     // need not wait for.
@@ -160,11 +174,12 @@ Conversion convert_by_runs(std::string_view name, TextBuffer& out) {
     start = run.end + run.stop_length;
   }
   if (right_to_left) {
+    if (ace_label_breaks_bidi_rule) return Conversion::failed;
     // A right-to-left run passes this as it passed alone.
     for (std::size_t start = 0;;) {
       const Run run = next_run(name, start);
       const std::string_view text = name.substr(start, run.end - start);
-      if (fails("\u05D0.", run_for_icu(text, is_long_ascii_label(text), storage), "")) {
+      if (!is_long_ace_label(text) && fails("\u05D0.", run_for_icu(text, is_long_ascii_label(text), storage), "")) {
         return Conversion::failed;
       }
       if (run.stop_length == 0) break;
