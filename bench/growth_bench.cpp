@@ -39,6 +39,12 @@ constexpr Shape kShapes[] = {
     {"ignored_label", "\xC2\xAD", ".com"},                      // U+00AD: one long ICU call
     {"fullwidth_label", "\xEF\xBD\x81", ".\xC3\xA4"},           // U+FF41: ASCII after mapping
     {"astral_labels", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80."},  // U+1F600 x 3
+    // "xn--" labels: each "a" inserts the last code point once more.
+    {"xn_label_valid", "a", ".com", "xn--tda"},                  // U+00FC repeated
+    {"xn_label_invalid", "a", ".com", "xn--"},                   // U+0080 repeated
+    {"xn_label_of_marks", "a", ".com", "xn--9ca68h"},            // U+00E9, then U+0301 repeated
+    {"xn_label_of_astral_letters", "a", ".com", "xn--j50i"},     // U+20000 repeated
+    {"xn_label_of_astral_marks", "a", ".com", "xn--a-1k8q"},     // "a", then U+1D165 repeated
 };
 
 constexpr std::size_t kSizes[] = {1'000, 10'000, 100'000, 1'000'000};

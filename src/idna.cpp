@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "ace_label.h"
 #include "ascii.h"
 #include "checker.h"
 #include "long_label.h"
@@ -39,16 +40,23 @@ Run next_run(std::string_view name, std::size_t start) noexcept {
   return {name.size(), 0};
 }
 
-// The Bidi rule reads a label's first character, the classes of all of them
-// and its last one; for an ASCII label that is each byte once, in order of
-// first appearance, and the last byte. ASCII has no joiners and nothing
-// that composes, so this short label keeps every verdict of the long one.
+// A short label that ICU judges as it judges `label`, a long ASCII label
+// without "xn--". Of an ASCII label ICU reads only these: each byte maps to
+// itself or its lower-case letter, with a normalisation boundary before it,
+// so nothing in the label composes; the ACE prefix "xn--" and the hyphen
+// tests (off) in its first four bytes; and, for the Bidi rule, the classes
+// of its first and last byte (no ASCII byte is of class NSM) and the set of
+// classes of all of them. No ASCII byte is a mark, a joiner or right-to-left.
+// So the stand-in is the first four bytes, each later byte not yet seen, and
+// the last byte.
 std::string bidi_stand_in(std::string_view label) {
+  constexpr std::size_t kPrefix = 4;
   bool seen[0x80] = {};
   std::string stand_in;
-  for (const char c : label) {
-    if (!seen[static_cast<unsigned char>(c)]) stand_in += c;
-    seen[static_cast<unsigned char>(c)] = true;
+  for (std::size_t at = 0; at < label.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(label[at]);
+    if (at < kPrefix || !seen[byte]) stand_in += label[at];
+    seen[byte] = true;
   }
   stand_in += label.back();
   return stand_in;
@@ -104,11 +112,24 @@ Conversion convert_by_runs(std::string_view name, TextBuffer& out) {
   std::string mapped;
   std::string stand_in;
   bool right_to_left = false;
+  bool ace_label_breaks_bidi_rule = false;
   for (std::size_t start = 0;;) {
     const Run run = next_run(name, start);
     const auto prepared = prepare_run(name.substr(start, run.end - start), mapped, stand_in);
     if (!prepared) return Conversion::failed;
     const auto [text, ascii_label, for_icu] = *prepared;
+    if (is_long_ace_label(text)) {
+      // Judged without ICU, which refuses it, and without a copy of the
+      // run: it fails, or its form, the label itself, is too long.
+      const AceLabelVerdict verdict = judge_long_ace_label(text);
+      if (!verdict.valid) return Conversion::failed;
+      too_long = true;
+      right_to_left = right_to_left || verdict.right_to_left;
+      ace_label_breaks_bidi_rule = ace_label_breaks_bidi_rule || !verdict.keeps_bidi_rule;
+      if (run.stop_length == 0) break;
+      start = run.end + run.stop_length;
+      continue;
+    }
     if (ascii_label) {
       // One ASCII label without "xn--": its own form, lower-cased, as for a
       // whole name.
@@ -136,11 +157,14 @@ Conversion convert_by_runs(std::string_view name, TextBuffer& out) {
     start = run.end + run.stop_length;
   }
   if (right_to_left) {
+    if (ace_label_breaks_bidi_rule) return Conversion::failed;
     // A right-to-left run passes this as it passed alone.
     for (std::size_t start = 0;;) {
       const Run run = next_run(name, start);
       const auto prepared = prepare_run(name.substr(start, run.end - start), mapped, stand_in);
-      if (!prepared || fails("\u05D0.", prepared->for_icu, "")) return Conversion::failed;
+      if (!prepared || (!is_long_ace_label(prepared->text) && fails("\u05D0.", prepared->for_icu, ""))) {
+        return Conversion::failed;
+      }
       if (run.stop_length == 0) break;
       start = run.end + run.stop_length;
     }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ace_label.h"
 #include "fatal.h"
 #include "punycode.h"
 #include "uts46_mapping.h"
@@ -34,10 +35,9 @@ constexpr std::uint32_t kIgnoredErrors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_L
                                          UIDNA_ERROR_LEADING_HYPHEN |
                                          UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
 
-// ICU refuses to Punycode-encode a label of more UTF-16 units than this,
-// and to decode more Punycode characters than this after "xn--".
+// ICU refuses to Punycode-encode a label of more UTF-16 units than this
+// (and to decode more than kIcuDecodeLimit Punycode characters).
 constexpr std::int32_t kIcuEncodeLimit = 1000;
-constexpr std::size_t kIcuDecodeLimit = 2000;
 
 constexpr std::size_t kIcuMaxLength = std::numeric_limits<std::int32_t>::max();
 
@@ -158,14 +158,14 @@ bool has_non_ascii(const icu::UnicodeString& text) {
 std::optional<icu::UnicodeString> decode_long_xn_label(const icu::UnicodeString& label) {
   std::string digits;
   label.tempSubString(4).toUTF8String(digits);
-  std::u32string decoded;
-  if (!decode_punycode(digits, decoded)) return std::nullopt;
-  icu::UnicodeString text = icu::UnicodeString::fromUTF32(reinterpret_cast<const UChar32*>(decoded.data()),
-                                                          static_cast<std::int32_t>(decoded.size()));
+  DecodedLabel decoded;
+  if (!decode_punycode(digits, decoded, maps_to_itself) || !decoded.has_non_ascii()) return std::nullopt;
+  icu::UnicodeString text;
+  for (std::size_t at = 0; at < decoded.size(); ++at) text.append(static_cast<UChar32>(decoded[at]));
   UErrorCode status = U_ZERO_ERROR;
   const bool normalized = mapping().isNormalized(text, status);
   check_allocation(status, digits.size());
-  if (U_FAILURE(status) || !normalized || !has_non_ascii(text) || text.indexOf(u'.') >= 0) return std::nullopt;
+  if (U_FAILURE(status) || !normalized || text.indexOf(u'.') >= 0) return std::nullopt;
   // Validated as typed, it must not be decoded once more; "+" is of the
   // same Bidi class as "-", and the hyphen tests are off.
   if (starts_xn(text)) text.setCharAt(3, u'+');

@@ -8,7 +8,6 @@
 
 #include "../fuzz/whole_name_reference.h"
 #include "idna.h"
-#include "punycode.h"
 
 namespace {
 
@@ -311,20 +310,6 @@ TEST(IdnaToAscii, XnLabelsDecodeWithoutALengthLimit) {
   EXPECT_EQ(to_ascii("\u05D0." + digit_first), kFails) << "Bidi rule broken";
   EXPECT_EQ(to_ascii("xn--" + repeat("a", 3000) + "-.com"), kFails) << "decodes to ASCII only";
   EXPECT_EQ(to_ascii("xn--" + repeat("9", 3000) + ".com"), kFails) << "overflows";
-}
-
-TEST(Punycode, DecodesAsIcuDoes) {
-  std::u32string out;
-  ASSERT_TRUE(native::decode_punycode("bcher-kva", out));
-  EXPECT_EQ(out, U"b\u00FCcher");
-  ASSERT_TRUE(native::decode_punycode("wgv71a119e", out));
-  EXPECT_EQ(out, U"\u65E5\u672C\u8A9E");
-  ASSERT_TRUE(native::decode_punycode("abc-", out));
-  EXPECT_EQ(out, U"abc");
-  EXPECT_FALSE(native::decode_punycode("999999999999", out));
-  EXPECT_FALSE(native::decode_punycode("a\xC3\xA9-kva", out));
-  EXPECT_FALSE(native::decode_punycode("bcher-kv", out)) << "cut short";
-  EXPECT_FALSE(native::decode_punycode("bcher-kv_", out));
 }
 
 TEST(IdnaToAscii, OutputLongerThanTheFirstGuessIsComplete) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the check's libFuzzer targets with ASan and UBSan (clang) and runs
 # each for a bounded time: fuzz_check over any bytes, fuzz_long_names over
-# names built by repetition. Usage: tests/fuzz/run.sh [seconds]  (default 60
-# each).
+# names built by repetition or drawn from small alphabets. Usage:
+# tests/fuzz/run.sh [seconds]  (default 60 each).
 # Exits non-zero when the fuzzer finds a crash, a broken invariant, a leak or
 # a hang; the input that did it is left in the build folder.
 set -euo pipefail

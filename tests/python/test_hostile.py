@@ -65,6 +65,12 @@ HUGE = [
     ("100 KB of U+0F75, which maps to marks of classes 129 and 132", '"\\u0f75" * 33_334 + ".com"', INVALID_IDNA),
     ("100 KB of U+0F81, which maps to marks of classes 129 and 130", '"\\u0f81" * 33_334 + ".com"', INVALID_IDNA),
     ("100 MB ASCII label beside a non-ASCII one", '"a" * 100_000_000 + ".\\u00e4"', TOO_LONG),
+    # "xn--" labels far beyond what ICU decodes; each "a" inserts the last
+    # code point once more.
+    ("10 MB xn-- label of U+00FC", '"xn--tda" + "a" * 10_000_000 + ".com"', TOO_LONG),
+    ("10 MB xn-- label of U+0080", '"xn--" + "a" * 10_000_000 + ".com"', INVALID_IDNA),
+    ("10 MB xn-- label of U+20000", '"xn--j50i" + "a" * 10_000_000 + ".com"', TOO_LONG),
+    ("10 MB xn-- label of combining marks", '"xn--9ca68h" + "a" * 10_000_000 + ".com"', TOO_LONG),
 ]
 
 CHILD = """
@@ -121,6 +127,42 @@ def test_a_label_beyond_what_one_icu_call_takes():
     )
     status, reasons, _ = json.loads(child.stdout)
     assert (status, reasons[0]) == ("yes", "DNS syntax: ok")
+
+
+# The peak resident memory of one check beyond what the process held
+# before it, per byte of input (Linux: VmHWM restarts from VmRSS).
+MEMORY_CHILD = """
+import sys, _native
+def status(field):
+    with open("/proc/self/status") as lines:
+        return next(int(line.split()[1]) * 1024 for line in lines if line.startswith(field + ":"))
+registry = _native.Registry()
+domain = eval(sys.argv[1])
+registry.check("xn--tda.com")
+with open("/proc/self/clear_refs", "w") as clear:
+    clear.write("5")
+before = status("VmRSS")
+registry.check(domain)
+print((status("VmHWM") - before) / len(domain))
+"""
+
+# The benchmark holds these to 4x; the bound here leaves room for a noisy
+# allocator.
+LONG_XN_LABELS = [
+    ("U+00FC", '"xn--tda" + "a" * 10_000_000 + ".com"'),
+    ("U+0080", '"xn--" + "a" * 10_000_000 + ".com"'),
+    ("U+20000", '"xn--j50i" + "a" * 10_000_000 + ".com"'),
+]
+
+
+@pytest.mark.skipif(not os.path.exists("/proc/self/clear_refs"), reason="needs Linux's peak reset")
+@pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""), reason="ASan's own memory")
+@pytest.mark.parametrize("expression", [case[1] for case in LONG_XN_LABELS], ids=[case[0] for case in LONG_XN_LABELS])
+def test_long_xn_label_memory_stays_within_a_few_times_its_size(expression):
+    child = subprocess.run(
+        [sys.executable, "-c", MEMORY_CHILD, expression], capture_output=True, text=True, timeout=HANG_SECONDS, check=True
+    )
+    assert float(child.stdout) <= 6
 
 
 def test_suffix_lookup_trims_huge_white_space(registry):
