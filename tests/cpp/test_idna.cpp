@@ -242,6 +242,27 @@ TEST(IdnaToAscii, LongLabelsFailEitherSideOfThePreCheck) {
   }
 }
 
+// A long label that maps to a long "xn--" label converts as that label
+// typed: decoded without ICU's length limit.
+TEST(IdnaToAscii, LabelsMappedToLongXnLabelsConvertAsTypedOnes) {
+  const struct {
+    std::string digits;
+    std::string converts_to;
+  } cases[] = {
+      {"tda" + repeat("a", 3000), kTooLong},
+      {"tda" + repeat("a", 3000) + "\u00AD", kTooLong},
+      {repeat("a", 3000), kFails},  // ASCII only
+      {"tda" + repeat("\uFF41", 3000), kTooLong},
+  };
+  for (const auto& c : cases) {
+    for (const std::string prefix : {"\uFF58\uFF4E\uFF0D\uFF0D", "X\u00ADN--", "xn\uFE63-"}) {
+      const std::string name = prefix + c.digits + ".com";
+      EXPECT_EQ(to_ascii(name), c.converts_to) << testing::PrintToString(prefix);
+      EXPECT_EQ(to_ascii("\u05D0." + name), to_ascii("\u05D0.xn--" + c.digits + ".com"));
+    }
+  }
+}
+
 // A label encoded by ICU from `unicode` (at most 1000 UTF-16 units).
 std::string encode_label(const std::string& unicode) {
   std::string out(8192, '\0');
