@@ -217,7 +217,7 @@ TEST(IdnaToAscii, MappedLabelsOfMoreThan1000CodePointsFail) {
 TEST(IdnaToAscii, LongCombiningRunsFailEitherSideOfThePreCheck) {
   for (const std::size_t pairs : {1999u, 2000u, 2001u, 2002u}) {
     // Classes 230 and 220 alternating: the costliest reordering.
-    const std::string name = "a" + repeat("\u0301\u0316", pairs) + ".com";
+    const std::string name = std::string("a").append(repeat("\u0301\u0316", pairs)) + ".com";
     EXPECT_EQ(to_ascii(name), kFails) << pairs;
     EXPECT_EQ(to_ascii(name), to_ascii_in_one_call(name)) << pairs;
   }
