@@ -3,7 +3,17 @@
 # which interpreter and which Public Suffix List to use, and timed stages.
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-JOBS=$(nproc 2>/dev/null || echo 2)
+
+# JOBS in the environment holds every build, CTest run, valgrind stage and
+# fuzzer build to that many jobs; all cores unless set. Builds that a script
+# leaves to `cmake --build` without -j (pip's among them) read
+# CMAKE_BUILD_PARALLEL_LEVEL.
+JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+if [[ ! $JOBS =~ ^[1-9][0-9]*$ ]]; then
+  echo "JOBS must be a positive whole number, not '$JOBS'" >&2
+  exit 2
+fi
+export JOBS CMAKE_BUILD_PARALLEL_LEVEL=$JOBS
 
 # The CMake option PSL_FILE decides which Public Suffix List a build uses: the
 # bundled snapshot unless set. PSL_FILE in the environment sets it for every

@@ -12,11 +12,11 @@
 
 namespace native::python {
 
-void fail(std::string text, std::source_location where) {
+void fail(std::string text, SourceLocation where) {
   throw InternalError{std::move(text), where};
 }
 
-PyObject* require(PyObject* made, std::source_location where) {
+PyObject* require(PyObject* made, SourceLocation where) {
   if (made != nullptr) return made;
   if (PyErr_Occurred()) PyErr_WriteUnraisable(nullptr);
   fail("PyObject pointer is null", where);

@@ -4,11 +4,11 @@
 // one object on every supported CPython.
 #pragma once
 
-#include <source_location>
 #include <string>
 #include <type_traits>
 
 #include "ref.h"
+#include "source_location.h"
 
 namespace native::python {
 
@@ -16,14 +16,14 @@ namespace native::python {
 // raises InternalFailure.
 struct InternalError {
   std::string text;
-  std::source_location where;
+  SourceLocation where;
 };
 
-[[noreturn]] void fail(std::string text, std::source_location where = std::source_location::current());
+[[noreturn]] void fail(std::string text, SourceLocation where = SourceLocation::current());
 
 // For a value CPython had to make: a null result hands the pending error to
 // the unraisable hook and fails with "PyObject pointer is null".
-PyObject* require(PyObject* made, std::source_location where = std::source_location::current());
+PyObject* require(PyObject* made, SourceLocation where = SourceLocation::current());
 
 // "<type>: <value>" and the traceback of the pending Python error, which is cleared.
 std::string describe_pending_error();

@@ -57,7 +57,7 @@ void wrap_argument_error(std::string_view parameter) {
   restore_raised_exception(wrapped);
 }
 
-PyObject* new_str(std::string_view text, std::source_location where) {
+PyObject* new_str(std::string_view text, SourceLocation where) {
   return require(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())), where);
 }
 

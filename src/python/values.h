@@ -4,7 +4,6 @@
 #pragma once
 
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,7 +45,7 @@ inline std::optional<std::string_view> text_argument(PyObject* object) {
 void wrap_argument_error(std::string_view parameter);
 
 // New references; a value CPython cannot make is an internal failure.
-PyObject* new_str(std::string_view text, std::source_location where = std::source_location::current());
+PyObject* new_str(std::string_view text, SourceLocation where = SourceLocation::current());
 PyObject* new_str_list(const std::vector<std::string>& texts);
 PyObject* new_str_list(const ReasonList& texts);
 

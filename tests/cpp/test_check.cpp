@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{repeat("a.", 1 << 19) + "com", CheckStatus::no,
              one("DNS syntax: domain exceeds 253 characters")},
         Case{std::string(100000, '.'), CheckStatus::no, one(kEmptyDomain)},
-        Case{"a" + std::string(100000, '.') + "com", CheckStatus::no,
+        Case{std::string("a").append(100000, '.') + "com", CheckStatus::no,
              one("DNS syntax: domain exceeds 253 characters")},
         Case{repeat("\u00FC", 10000) + ".com", CheckStatus::no, one(kInvalidIdna)},
         Case{repeat("\u00FC.", 100000) + "com", CheckStatus::no,

@@ -58,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{name_of_length(253), nullptr},
         Case{name_of_length(254), kTooLong},
         // Length of the whole name is tested before any label.
-        Case{".." + name_of_length(252), kTooLong},
-        Case{"_" + name_of_length(253), kTooLong},
+        Case{std::string("..").append(name_of_length(252)), kTooLong},
+        Case{std::string("_").append(name_of_length(253)), kTooLong},
         Case{"a..b", kEmptyLabel},
         Case{".a", kEmptyLabel},
         Case{"a.", kEmptyLabel},
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"a_b..com", kInvalid},
         Case{"ok..a_b", kEmptyLabel},
         // Within a label: length, then hyphen, then characters.
-        Case{"-" + std::string(63, 'a') + ".com", kLongLabel},
+        Case{std::string("-").append(63, 'a') + ".com", kLongLabel},
         Case{"-a_b.com", kHyphen}));
 
 std::string lower(std::string text) {
@@ -130,7 +130,7 @@ TEST(TypedNameScan, ReadsCapitalsAsLetters) {
   EXPECT_EQ(native::scan_typed_name("A.-b").syntax().fault, native::SyntaxFault::hyphen_at_label_end);
   EXPECT_EQ(native::scan_typed_name("Example.COM").syntax().fault, native::SyntaxFault::none);
   for (const std::string& name : std::vector<std::string>{
-           "A.-b", "Example.COM", "a_B.c", "-A.b", "A-.b", "AB..c", "A" + std::string(63, 'B') + ".c",
+           "A.-b", "Example.COM", "a_B.c", "-A.b", "A-.b", "AB..c", std::string("A").append(63, 'B') + ".c",
         std::string(253, 'Q'), std::string(254, 'Q'), std::string(63, 'Z') + "." + std::string(189, 'Y')}) {
     expect_typed_verdict_of_lower_case(name);
   }

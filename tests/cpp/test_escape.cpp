@@ -23,7 +23,7 @@ struct EscapeCase {
 class EscapeTest : public testing::TestWithParam<EscapeCase> {};
 
 TEST_P(EscapeTest, WritesEachCharacterByTheTable) {
-  EXPECT_EQ(quoted(GetParam().text), "\"" + std::string(GetParam().written) + "\"");
+  EXPECT_EQ(quoted(GetParam().text), std::string("\"").append(GetParam().written) + "\"");
 }
 
 using namespace std::string_view_literals;

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <fstream>
 #include <new>
-#include <source_location>
 #include <string>
 
 #include "fatal.h"
+#include "source_location.h"
 #include "under_valgrind.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -104,12 +104,10 @@ void exhaust_memory() {
   // Large sizes first; then every small size class, each of which keeps
   // freed blocks of its own.
   for (std::size_t size = std::size_t{1} << 16; size > 1024; size /= 2) {
-    while ((taken_block = std::malloc(size)) != nullptr) {
-    }
+    while (void* block = std::malloc(size)) taken_block = block;
   }
   for (std::size_t size = 1024; size > 0; size -= 8) {
-    while ((taken_block = std::malloc(size)) != nullptr) {
-    }
+    while (void* block = std::malloc(size)) taken_block = block;
   }
 }
 
@@ -137,7 +135,7 @@ TEST(AllocationFailureDeathTest, NoMemoryForTheStackTraceGivesTheFirstLineAndANo
 
 // Reports name source files from the project root, wherever it was built.
 TEST(SourceLocation, FileNamesAreRelativeToTheProjectRoot) {
-  EXPECT_STREQ(std::source_location::current().file_name(), "tests/cpp/test_fatal.cpp");
+  EXPECT_STREQ(native::SourceLocation::current().file_name(), "tests/cpp/test_fatal.cpp");
   EXPECT_STREQ(__FILE__, "tests/cpp/test_fatal.cpp");
 }
 

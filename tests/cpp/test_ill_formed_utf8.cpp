@@ -26,10 +26,10 @@ std::vector<std::string> ill_formed_sequences() {
     sequences.push_back(byte(b) + "a");   // lead before ASCII
     sequences.push_back(byte(b) + "\xC2\xA0");  // lead before a well-formed no-break space
   }
-  for (int next = 0x80; next <= 0x9F; ++next) sequences.push_back("\xE0" + byte(next) + "\xAE");  // overlong
-  for (int next = 0xA0; next <= 0xBF; ++next) sequences.push_back("\xED" + byte(next) + "\x80");  // surrogates
-  for (int next = 0x80; next <= 0x8F; ++next) sequences.push_back("\xF0" + byte(next) + "\x80\xAE");  // overlong
-  for (int next = 0x90; next <= 0xBF; ++next) sequences.push_back("\xF4" + byte(next) + "\x80\x80");  // above U+10FFFF
+  for (int next = 0x80; next <= 0x9F; ++next) sequences.push_back(byte(0xE0) + byte(next) + "\xAE");  // overlong
+  for (int next = 0xA0; next <= 0xBF; ++next) sequences.push_back(byte(0xED) + byte(next) + "\x80");  // surrogates
+  for (int next = 0x80; next <= 0x8F; ++next) sequences.push_back(byte(0xF0) + byte(next) + "\x80\xAE");  // overlong
+  for (int next = 0x90; next <= 0xBF; ++next) sequences.push_back(byte(0xF4) + byte(next) + "\x80\x80");  // above U+10FFFF
   for (const char* truncated : {"\xE3\x80", "\xE2\x80", "\xF0\x9F\x98", "\xF1\x80\x80", "\xF0\x9F"}) {
     sequences.push_back(truncated);  // cut short, as the ends of U+3000, U+2000 and U+1F600 would be
   }

@@ -18,9 +18,10 @@ cmake -S "$ROOT" -B "$build" -G Ninja \
   -DNATIVE_SANITIZE=address,undefined \
   -DNATIVE_BUILD_FUZZERS=ON \
   -DNATIVE_BUILD_PYTHON=OFF \
+  -DNATIVE_WARNINGS_AS_ERRORS="${NATIVE_WARNINGS_AS_ERRORS:-OFF}" \
   "$PSL_CMAKE_ARG" \
   -DPython3_EXECUTABLE="$(pick_python)" >/dev/null
-cmake --build "$build" --target fuzz_check fuzz_long_names
+cmake --build "$build" --target fuzz_check fuzz_long_names -j "$JOBS"
 
 # Seeds are copied so that what the fuzzer learns stays out of the checkout.
 run_target() {
