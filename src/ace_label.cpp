@@ -106,9 +106,9 @@ constexpr std::size_t kPieceCodePoints = 1024;
 // Marks of one class kept of each group, one more than can compose.
 constexpr std::size_t kMarksKeptPerClass = kLongestComposite;
 
-// What the normaliser makes of the text just before a starter: the last
-// starters since the last mark (each decomposes to at least one code
-// point), enough for the decomposition of a composite.
+// The last starters since the last mark: each decomposes to one code point
+// or more, so their decompositions end with as much of the decomposed text
+// as a composite's decomposition can hold.
 class RecentStarters {
  public:
   void clear() noexcept { count_ = 0; }
@@ -145,7 +145,9 @@ class RecentStarters {
  private:
   static icu::UnicodeString decomposition_of(char32_t c) {
     icu::UnicodeString decomposition;
-    if (!mapping().getDecomposition(static_cast<UChar32>(c), decomposition)) decomposition.setTo(static_cast<UChar32>(c));
+    if (!mapping().getDecomposition(static_cast<UChar32>(c), decomposition)) {
+      decomposition.setTo(static_cast<UChar32>(c));
+    }
     return decomposition;
   }
 
@@ -174,8 +176,8 @@ class RecentStarters {
 // composite the recent starters end. Each piece must be unchanged: the
 // normalised pieces hold as many decomposed code points as the pieces, so
 // where one differs from its piece the whole differs. Runs of starters that
-// may compose onward are at most three long, so a piece has at most
-// kPieceCodePoints and three groups.
+// may compose onward are at most three long, so a piece holds at most
+// kPieceCodePoints code points and three groups more.
 bool is_in_mapped_form(const DecodedLabel& label) {
   const icu::Normalizer2& map = mapping();
   icu::UnicodeString piece;

@@ -237,9 +237,8 @@ TEST(AceLabel, MarksAndComposingStartersJudgedAsIcuJudgesTheWhole) {
         group.append(random() % 5 == 0 ? random() % 1500 + 1 : random() % 5 + 1, chosen_marks[random() % 4]);
       }
       if (random() % 8 != 0) {
-        std::stable_sort(group.begin(), group.end(), [&](char32_t x, char32_t y) {
-          return uts46().getCombiningClass(static_cast<UChar32>(x)) < uts46().getCombiningClass(static_cast<UChar32>(y));
-        });
+        const auto class_of = [](char32_t c) { return uts46().getCombiningClass(static_cast<UChar32>(c)); };
+        std::stable_sort(group.begin(), group.end(), [&](char32_t x, char32_t y) { return class_of(x) < class_of(y); });
       }
       text += group;
     }
@@ -286,17 +285,25 @@ TEST(AceLabel, BoundaryCases) {
       {"Hangul jamo that compose", letters + U"\u1100\u1161", {}},
       // Runs of marks, kept in part by the stand-in.
       {"marks of one class after a letter that decomposes", repeat(U"\u0301", 3000, U"\u00E9"), {true, false, true}},
-      {"marks of a lower class after a letter that decomposes", repeat(U"\u0316", 3000, U"\u00E9"), {true, false, true}},
+      {"marks of a lower class after a letter that decomposes",
+       repeat(U"\u0316", 3000, U"\u00E9"),
+       {true, false, true}},
       {"alternating marks of one class", repeat(U"\u0300\u0301", 1500, U"b"), {true, false, true}},
       {"alternating marks of one class that compose", repeat(U"\u0300\u0301", 1500, U"a"), {}},
-      {"marks of several classes in order", repeat(U"\u0301", 1000, repeat(U"\u0316", 1000, repeat(U"\u0327", 1000, U"b"))), {true, false, true}},
+      {"marks of several classes in order",
+       repeat(U"\u0301", 1000, repeat(U"\u0316", 1000, repeat(U"\u0327", 1000, U"b"))),
+       {true, false, true}},
       {"a mark that composes after a run of a lower class", repeat(U"\u0316", 3000, U"e") + U"\u0301", {}},
-      {"a mark that would compose after a run of its class", repeat(U"\u0310", 3000, U"u") + U"\u0308", {true, false, true}},
+      {"a mark that would compose after a run of its class",
+       repeat(U"\u0310", 3000, U"u") + U"\u0308",
+       {true, false, true}},
       {"two marks the letter takes, the second before a run", repeat(U"\u0300", 3000, U"u\u031B"), {}},
       {"a second mark the letter takes", repeat(U"\u0304", 3000, U"\u00FC"), {}},
       {"a mark the letter takes only before another", repeat(U"\u0308", 3000, U"u\u0323"), {}},
       {"a run out of order at its end", repeat(U"\u0301", 3000, U"a") + U"\u0316", {}},
-      {"astral marks of two classes", repeat(U"\U0001D16D", 1500, repeat(U"\U0001D165", 1500, U"a")), {true, false, true}},
+      {"astral marks of two classes",
+       repeat(U"\U0001D16D", 1500, repeat(U"\U0001D165", 1500, U"a")),
+       {true, false, true}},
       // Runs of starters that compose back.
       {"Hangul vowel jamo", repeat(U"\u1161", 3000), {true, false, true}},
       {"Hangul vowel jamo after a leading one", repeat(U"\u1161", 3000, U"\u1100"), {}},
@@ -440,7 +447,9 @@ TEST(AceLabelData, CompositionsAreShortChainsOntoStarters) {
     }
     return false;
   };
-  const auto last_of = [](const icu::UnicodeString& text) { return text.char32At(text.moveIndex32(text.length(), -1)); };
+  const auto last_of = [](const icu::UnicodeString& text) {
+    return text.char32At(text.moveIndex32(text.length(), -1));
+  };
   std::vector<UChar32> broken;
   std::vector<UChar32> ends_of_joined;  // the last code point of a composite that a starter joins
   std::vector<UChar32> joining;         // starters that compose back
@@ -462,7 +471,9 @@ TEST(AceLabelData, CompositionsAreShortChainsOntoStarters) {
   EXPECT_EQ(broken, std::vector<UChar32>{});
   EXPECT_EQ(longest, static_cast<int32_t>(native::kLongestComposite));
   EXPECT_GT(compositions.size(), 11172u) << "the Hangul syllables and more";
-  const auto holds = [](const std::vector<UChar32>& set, UChar32 c) { return std::find(set.begin(), set.end(), c) != set.end(); };
+  const auto holds = [](const std::vector<UChar32>& set, UChar32 c) {
+    return std::find(set.begin(), set.end(), c) != set.end();
+  };
   // Starters that compose back and end a composite that a starter joins:
   // three starters in a row that each compose with what is before them
   // need two of these, the one joining a composite the other ends.
@@ -481,10 +492,10 @@ TEST(AceLabelData, CompositionsAreShortChainsOntoStarters) {
             std::vector<UChar32>{});
 }
 
-// The pieces of a long label are cut where the normaliser has a boundary,
-// so that the normalised whole is the normalised pieces end to end: for
-// every code point, against neighbours that compose with it or reorder
-// around it where it has no boundary.
+// every_composition looks for compositions only among characters without a
+// boundary, which holds if a boundary means what it says: the normalised
+// whole is the normalised pieces end to end, for every code point against
+// neighbours that compose with it or reorder around it where it has none.
 TEST(AceLabelData, TextNormalisesPieceByPieceAtEveryBoundary) {
   const icu::Normalizer2& map = uts46();
   const auto normalised = [&](const icu::UnicodeString& text) {
