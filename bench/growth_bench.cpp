@@ -4,17 +4,13 @@
 // of input; and each tenfold step timed as a pair (paired.h), a check of the
 // longer input beside ten of the shorter.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <string_view>
 
-#include "paired.h"
+#include "growth.h"
 #include "registry.h"
 
 namespace native::bench {
@@ -62,36 +58,6 @@ std::string build_input(const Shape& shape, std::size_t bytes) {
   return text;
 }
 
-// A field of /proc/self/status in bytes ("VmRSS", "VmHWM").
-std::size_t status_bytes(std::string_view field) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with(field) && line.size() > field.size() && line[field.size()] == ':') {
-      return std::stoul(line.substr(field.size() + 1)) * 1024;
-    }
-  }
-  return 0;
-}
-
-// Resident memory that one more check adds at its peak. Blocks above 64 KB
-// come from the system and go back to it, so that memory the allocator
-// kept from earlier calls cannot hide what this one uses.
-double peak_memory_of_one_check(const Registry& registry, std::string_view input) {
-  static const bool tuned = [] {
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024);
-    return true;
-  }();
-  (void)tuned;
-  benchmark::DoNotOptimize(registry.check(input));  // ICU's data is paged in
-  malloc_trim(0);
-  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from now
-  const std::size_t before = status_bytes("VmRSS");
-  benchmark::DoNotOptimize(registry.check(input));
-  const std::size_t peak = status_bytes("VmHWM");
-  return peak > before ? static_cast<double>(peak - before) : 0.0;
-}
-
 void check_growth(benchmark::State& state, const Shape* shape, std::size_t bytes) {
   const std::string input = build_input(*shape, bytes);
   const Registry registry;
@@ -101,17 +67,14 @@ void check_growth(benchmark::State& state, const Shape* shape, std::size_t bytes
   state.counters["peak_memory_per_byte"] = peak / static_cast<double>(input.size());
 }
 
-// The step from a tenth of `bytes` to `bytes`: blocks of about a millisecond
-// or one call of the longer input, and ten times as many of the shorter.
+// The step from a tenth of `bytes` to `bytes`, one round per iteration.
 void growth_step(benchmark::State& state, const Shape* shape, std::size_t bytes) {
   const std::string longer = build_input(*shape, bytes);
   const std::string shorter = build_input(*shape, bytes / 10);
   const Registry registry;
-  const auto check_longer = [&] { benchmark::DoNotOptimize(registry.check(longer)); };
-  const auto check_shorter = [&] { benchmark::DoNotOptimize(registry.check(shorter)); };
-  constexpr double kBlockNs = 1e6;
-  const int longer_calls = std::max(1, static_cast<int>(kBlockNs / block_ns(check_longer, 1)));
-  paired(state, check_longer, longer_calls, check_shorter, 10 * longer_calls);
+  GrowthStep step(registry, longer, shorter);
+  for (auto _ : state) step.round();
+  state.counters["ratio"] = step.ratio();
 }
 
 const bool registered = [] {

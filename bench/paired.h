@@ -22,29 +22,43 @@ double block_ns(const Call& call, int calls) {
   return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
 }
 
-// One round per iteration; the counter "ratio" is the median ratio of the
-// time of one `measured` call to that of one `reference` call.
-template <typename Measured, typename Reference>
-void paired(benchmark::State& state, const Measured& measured, int measured_calls, const Reference& reference,
-            int reference_calls) {
-  std::vector<double> ratios;
-  bool measured_first = true;
-  for (auto _ : state) {
+// The ratios of the time of one `measured` call to that of one `reference`
+// call, a round at a time.
+class PairedRounds {
+ public:
+  template <typename Measured, typename Reference>
+  void round(const Measured& measured, int measured_calls, const Reference& reference, int reference_calls) {
     double measured_ns;
     double reference_ns;
-    if (measured_first) {
+    if (measured_first_) {
       measured_ns = block_ns(measured, measured_calls);
       reference_ns = block_ns(reference, reference_calls);
     } else {
       reference_ns = block_ns(reference, reference_calls);
       measured_ns = block_ns(measured, measured_calls);
     }
-    measured_first = !measured_first;
-    ratios.push_back((measured_ns / measured_calls) / (reference_ns / reference_calls));
+    measured_first_ = !measured_first_;
+    ratios_.push_back((measured_ns / measured_calls) / (reference_ns / reference_calls));
   }
-  const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
-  std::nth_element(ratios.begin(), middle, ratios.end());
-  state.counters["ratio"] = *middle;
+
+  double median_ratio() {
+    const auto middle = ratios_.begin() + static_cast<std::ptrdiff_t>(ratios_.size() / 2);
+    std::nth_element(ratios_.begin(), middle, ratios_.end());
+    return *middle;
+  }
+
+ private:
+  std::vector<double> ratios_;
+  bool measured_first_ = true;
+};
+
+// One round per iteration; the counter "ratio" is the median ratio.
+template <typename Measured, typename Reference>
+void paired(benchmark::State& state, const Measured& measured, int measured_calls, const Reference& reference,
+            int reference_calls) {
+  PairedRounds rounds;
+  for (auto _ : state) rounds.round(measured, measured_calls, reference, reference_calls);
+  state.counters["ratio"] = rounds.median_ratio();
 }
 
 }  // namespace native::bench

@@ -1,11 +1,13 @@
 """Turns one run's figures into the goal ratios, as Markdown tables.
 
-    python bench/report.py --cpp native_bench.json [--python python_bench.json]
-                           [--relocations N]
+    python bench/report.py --cpp native_bench.json [--sweep code_point_sweep.json]
+                           [--python python_bench.json] [--relocations N]
 
-The C++ figures are Google Benchmark's JSON with median aggregates; the Python
-ones are what bench/python_bench.py writes; N is the number of relocations in
-the module's shared object. Exits 1 when a goal is missed.
+The C++ figures are Google Benchmark's JSON with median aggregates; the sweep's
+is the JSON of native_code_point_sweep, one run of each shape with its figures
+as counters; the Python ones are what bench/python_bench.py writes; N is the
+number of relocations in the module's shared object. Exits 1 when a goal is
+missed.
 """
 
 import argparse
@@ -20,6 +22,10 @@ GROWTH_SHAPES = ("ascii_labels", "dots", "non_ascii_label", "non_ascii_labels", 
                  "ascii_label_beside_non_ascii", "astral_label", "ignored_label", "fullwidth_label",
                  "astral_labels")
 GROWTH_SIZES = (1_000, 10_000, 100_000, 1_000_000)
+SWEEP_KINDS = {"alone": "alone", "after_letter": "after a base letter",
+               "with_marks": "each followed by marks of two other classes"}
+# The characters that once cost quadratic time: class 0, mapped to marks.
+SWEEP_NAMED = ("U+0F73/alone", "U+0F75/alone", "U+0F81/alone", "U+FF9E/with_marks")
 
 SCALE_TO_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 
@@ -80,6 +86,41 @@ def report_growth(cpp, paired, memory, goals):
             goals.missed.append(f"growth of {shape}")
         cells = " | ".join(f"{ns / 1000:.1f} us" for ns in times)
         print(f"| {shape} | {cells} | {worst:.2f}x | {peak:.2f} | {'met' if met else '**missed**'} |")
+
+
+def report_sweep(path, goals):
+    """The growth of every class of code points: the worst tenfold step and
+    the most memory of each kind of shape, the named characters' times, and
+    every shape that misses a goal."""
+    with open(path, encoding="utf-8") as source:
+        runs = [run for run in json.load(source)["benchmarks"] if run["name"].startswith("code_point_sweep/")]
+    shapes = {}
+    for run in runs:
+        name = run["name"].removeprefix("code_point_sweep/").split("/iterations:")[0]
+        shapes[name] = run
+    code_points = {name.split("/")[0] for name in shapes}
+    table(f"Growth for every class of code points: {len(shapes)} shapes of {len(code_points)} code points",
+          ("kind", "shapes", "worst 10x step, in pairs (<= 12x)", "its shape",
+           "most peak memory / input byte at 1 MB (<= 4)", "its shape"))
+    for kind, what in SWEEP_KINDS.items():
+        of_kind = {name: run for name, run in shapes.items() if name.endswith("/" + kind)}
+        steps = {name: max(run[f"step_{size}"] for size in GROWTH_SIZES[1:]) for name, run in of_kind.items()}
+        memory = {name: run["peak_memory_per_byte"] for name, run in of_kind.items()}
+        steepest = max(steps, key=steps.get)
+        largest = max(memory, key=memory.get)
+        print(f"| {what} | {len(of_kind)} | {steps[steepest]:.2f}x | {steepest} | {memory[largest]:.2f} | {largest} |")
+
+    table("Named characters of the sweep, time of one check",
+          ("shape",) + tuple(f"{size // 1000} KB" for size in GROWTH_SIZES) + ("worst 10x step",))
+    for name in SWEEP_NAMED:
+        run = shapes[name]
+        cells = " | ".join(f"{run[f'ns_{size}'] / 1000:.1f} us" for size in GROWTH_SIZES)
+        print(f"| {name} | {cells} | {max(run[f'step_{size}'] for size in GROWTH_SIZES[1:]):.2f}x |")
+
+    for name, run in shapes.items():
+        worst = max(run[f"step_{size}"] for size in GROWTH_SIZES[1:])
+        if worst > 12 or run["peak_memory_per_byte"] > 4:
+            goals.missed.append(f"growth of {name} ({worst:.2f}x, {run['peak_memory_per_byte']:.2f} per byte)")
 
 
 def report_cpp(cpp, paired, goals):
@@ -164,6 +205,7 @@ def report_module(relocations, goals):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--cpp", required=True, help="Google Benchmark JSON of native_bench")
+    parser.add_argument("--sweep", help="Google Benchmark JSON of native_code_point_sweep")
     parser.add_argument("--python", help="JSON written by bench/python_bench.py")
     parser.add_argument("--relocations", type=int, help="relocations in the module's shared object")
     args = parser.parse_args()
@@ -172,6 +214,8 @@ def main():
     paired = load_medians(args.cpp, "ratio")
     report_cpp(cpp, paired, goals)
     report_growth(cpp, paired, load_medians(args.cpp, "peak_memory_per_byte"), goals)
+    if args.sweep:
+        report_sweep(args.sweep, goals)
     if args.python:
         with open(args.python, encoding="utf-8") as source:
             report_python(json.load(source), goals)

@@ -1,29 +1,17 @@
 #include "idna.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "ace_label.h"
 #include "ascii.h"
 #include "checker.h"
 #include "long_label.h"
+#include "mapping_facts.h"
 
 namespace native {
 namespace {
-
-// Bytes of the full stop that starts at byte `at`, or 0: U+002E and the
-// three characters that the mapping turns into it, U+3002, U+FF0E and
-// U+FF61 (no other mapping yields a full stop).
-std::size_t full_stop_length(std::string_view name, std::size_t at) noexcept {
-  if (name[at] == '.') return 1;
-  if (name.size() - at < 3) return 0;
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(name[at + k]); };
-  if (byte(0) == 0xE3 && byte(1) == 0x80 && byte(2) == 0x82) return 3;
-  if (byte(0) == 0xEF && ((byte(1) == 0xBC && byte(2) == 0x8E) || (byte(1) == 0xBD && byte(2) == 0xA1))) {
-    return 3;
-  }
-  return 0;
-}
 
 // ICU rewrites the rest of its output for every label it encodes, so one
 // call over a name of many labels costs time quadratic in its length. Names
@@ -79,28 +67,25 @@ bool is_long_ascii_label(std::string_view run) noexcept {
   return run.size() > kRunBytes && converts_to_itself(scan_typed_name(run));
 }
 
-// What ICU sees of a run, for its conversion and the Bidi probes: the run
-// itself, the run with its combining marks in canonical order, or, for a
-// long ASCII label, a short stand-in.
-std::string_view run_for_icu(std::string_view run, bool ascii_label, std::string& storage) {
-  if (ascii_label) {
-    storage = bidi_stand_in(run);
-    return storage;
-  }
-  return run.size() > kRunBytes && order_combining_marks(run, storage) ? std::string_view(storage) : run;
-}
+// A run as ICU is to see it, for its conversion and the Bidi probes: a long
+// label that is not ASCII as its mapped text (long_label.h), which converts
+// as the run does and whose reordering costs ICU no moves; a long ASCII
+// label, typed or mapped, as a short stand-in.
+struct PreparedRun {
+  std::string_view text;     // the run, or its mapped text
+  bool ascii_label;          // `text` is a long ASCII label without "xn--"
+  std::string_view for_icu;  // `text`, or its stand-in
+};
 
-// Whether a run that converted may hold a right-to-left character after
-// mapping. Below U+0590 no character maps to one of class R, AL or AN, and
-// none but "-" maps to a text holding "-", without which no label is an
-// "xn--" label that could decode to one.
-bool may_be_right_to_left(std::string_view run) noexcept {
-  for (std::size_t at = 0; at < run.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(run[at]);
-    if (byte == '-' || byte > 0xD6) return true;
-    if (byte == 0xD6 && at + 1 < run.size() && static_cast<unsigned char>(run[at + 1]) >= 0x90) return true;
+// Nothing when the run fails before ICU sees it.
+std::optional<PreparedRun> prepare_run(std::string_view run, std::string& mapped, std::string& stand_in) {
+  if (run.size() > kRunBytes && !scan_typed_name(run).ascii()) {
+    if (!map_long_label(run, mapped)) return std::nullopt;
+    run = mapped;
   }
-  return false;
+  if (!is_long_ascii_label(run)) return PreparedRun{run, false, run};
+  stand_in = bidi_stand_in(run);
+  return PreparedRun{run, true, stand_in};
 }
 
 // Labels convert one by one, but for one rule: once any label of the name
@@ -124,12 +109,15 @@ Conversion convert_by_runs(std::string_view name, TextBuffer& out) {
     probe.assign(before).append(run).append(after);
     return convert_whole(probe, scratch, 0) == Conversion::failed;
   };
-  std::string storage;
+  std::string mapped;
+  std::string stand_in;
   bool right_to_left = false;
   bool ace_label_breaks_bidi_rule = false;
   for (std::size_t start = 0;;) {
     const Run run = next_run(name, start);
-    const std::string_view text = name.substr(start, run.end - start);
+    const auto prepared = prepare_run(name.substr(start, run.end - start), mapped, stand_in);
+    if (!prepared) return Conversion::failed;
+    const auto [text, ascii_label, for_icu] = *prepared;
     if (is_long_ace_label(text)) {
       // Judged without ICU, which refuses it, and without a copy of the
       // run: it fails, or its form, the label itself, is too long.
@@ -142,11 +130,6 @@ Conversion convert_by_runs(std::string_view name, TextBuffer& out) {
       start = run.end + run.stop_length;
       continue;
     }
-    const bool ascii_label = is_long_ascii_label(text);
-    // Told before the marks are put in order, which a label that fails
-    // need not wait for.
-    if (!ascii_label && text.size() > kRunBytes && exceeds_code_point_limit(text)) return Conversion::failed;
-    const std::string_view for_icu = run_for_icu(text, ascii_label, storage);
     if (ascii_label) {
       // One ASCII label without "xn--": its own form, lower-cased, as for a
       // whole name.
@@ -178,8 +161,8 @@ Conversion convert_by_runs(std::string_view name, TextBuffer& out) {
     // A right-to-left run passes this as it passed alone.
     for (std::size_t start = 0;;) {
       const Run run = next_run(name, start);
-      const std::string_view text = name.substr(start, run.end - start);
-      if (!is_long_ace_label(text) && fails("\u05D0.", run_for_icu(text, is_long_ascii_label(text), storage), "")) {
+      const auto prepared = prepare_run(name.substr(start, run.end - start), mapped, stand_in);
+      if (!prepared || (!is_long_ace_label(prepared->text) && fails("\u05D0.", prepared->for_icu, ""))) {
         return Conversion::failed;
       }
       if (run.stop_length == 0) break;

@@ -13,12 +13,7 @@
 #include <string>
 
 #include "fatal.h"
-
-#if __has_include(<valgrind/valgrind.h>)
-#include <valgrind/valgrind.h>
-#else
-#define RUNNING_ON_VALGRIND 0
-#endif
+#include "under_valgrind.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define NATIVE_TEST_ASAN 1

@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
 #include <unicode/uidna.h>
 
 #include "../fuzz/whole_name_reference.h"
@@ -210,15 +208,58 @@ TEST(IdnaToAscii, MappedLabelsOfMoreThan1000CodePointsFail) {
   EXPECT_EQ(to_ascii(repeat(smile, 63) + ".com"), to_ascii_in_one_call(repeat(smile, 63) + ".com"));
 }
 
-// Runs of combining marks cost ICU time quadratic in their length; beyond
-// 4 x 1000 marks a label is refused before ICU. Either side of that bound
-// the verdict is ICU's.
-TEST(IdnaToAscii, LongCombiningRunsFailEitherSideOfThePreCheck) {
-  for (const std::size_t pairs : {1999u, 2000u, 2001u, 2002u}) {
-    // Classes 230 and 220 alternating: the costliest reordering.
-    const std::string name = "a" + repeat("\u0301\u0316", pairs) + ".com";
-    EXPECT_EQ(to_ascii(name), kFails) << pairs;
-    EXPECT_EQ(to_ascii(name), to_ascii_in_one_call(name)) << pairs;
+// A long label whose mapped and decomposed text holds more than 3 x 1000
+// code points, a non-ASCII one among them, is refused before ICU sees it.
+// Either side of that bound the verdict is ICU's.
+TEST(IdnaToAscii, LongLabelsFailEitherSideOfThePreCheck) {
+  const std::string syllable = "\uAC01";                  // three jamo
+  const std::string jamo = "\u1100\u1161\u11A8";        // compose into it
+  const std::string kannada = "\u0C95";
+  const std::string kannada_oo = "\u0CCB";                // three code points
+  const struct {
+    const char* what;
+    std::string name;
+    bool passes;
+  } cases[] = {
+      {"1000 syllables of three jamo", repeat(syllable, 1000) + ".com", true},
+      {"1001 syllables of three jamo", repeat(syllable, 1001) + ".com", false},
+      {"3000 jamo composing into 1000 syllables", repeat(jamo, 1000) + ".com", true},
+      {"3003 jamo composing into 1001 syllables", repeat(jamo, 1001) + ".com", false},
+      {"a letter and 999 vowel signs of three", kannada + repeat(kannada_oo, 999) + ".com", true},
+      {"a letter and 1000 vowel signs of three", kannada + repeat(kannada_oo, 1000) + ".com", false},
+      {"a letter and 2999 marks", "a" + repeat("\u0301", 2999) + ".com", false},
+      {"a letter and 3000 marks", "a" + repeat("\u0301", 3000) + ".com", false},
+      // Class 0 typed, two marks of classes 129 and 130 mapped.
+      {"1500 U+0F73", repeat("\u0F73", 1500) + ".com", false},
+      {"1501 U+0F73", repeat("\u0F73", 1501) + ".com", false},
+      // Classes 230 and 220 alternating: the costliest reordering.
+      {"1499 pairs of marks out of order", "a" + repeat("\u0301\u0316", 1499) + ".com", false},
+      {"1500 pairs of marks out of order", "a" + repeat("\u0301\u0316", 1500) + ".com", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(to_ascii(c.name), c.passes ? kTooLong : kFails) << c.what;
+    EXPECT_EQ(to_ascii(c.name), to_ascii_in_one_call(c.name)) << c.what;
+  }
+}
+
+// A long label that maps to a long "xn--" label converts as that label
+// typed: decoded without ICU's length limit.
+TEST(IdnaToAscii, LabelsMappedToLongXnLabelsConvertAsTypedOnes) {
+  const struct {
+    std::string digits;
+    std::string converts_to;
+  } cases[] = {
+      {"tda" + repeat("a", 3000), kTooLong},
+      {"tda" + repeat("a", 3000) + "\u00AD", kTooLong},
+      {repeat("a", 3000), kFails},  // ASCII only
+      {"tda" + repeat("\uFF41", 3000), kTooLong},
+  };
+  for (const auto& c : cases) {
+    for (const std::string prefix : {"\uFF58\uFF4E\uFF0D\uFF0D", "X\u00ADN--", "xn\uFE63-"}) {
+      const std::string name = prefix + c.digits + ".com";
+      EXPECT_EQ(to_ascii(name), c.converts_to) << testing::PrintToString(prefix);
+      EXPECT_EQ(to_ascii("\u05D0." + name), to_ascii("\u05D0.xn--" + c.digits + ".com"));
+    }
   }
 }
 
@@ -335,6 +376,17 @@ TEST(IdnaToAscii, LongNamesConvertAsInOneCall) {
       {"marks out of order, many labels", repeat("o\u0308\u0323\u0301\u0316" + pad + ".", 3) + "com"},
       {"marks out of order in labels that pass", repeat("a" + repeat("\u0301\u0316", 400) + ".", 30) + "com"},
       {"marks out of order in a right-to-left name", "\u05D0\u05B8\u05B0\u05D1." + repeat("\u0301\u0316", 500)},
+      // Characters of class 0 that the mapping turns into marks, among
+      // marks typed, and into a mark that composes.
+      {"U+0F73, U+0F75 and U+0F81 among their own marks",
+       "\u0F40" + repeat("\u0F73\u0F71\u0F75\u0F72\u0F81\u0F80\u0F74", 20) + pad + ".com"},
+      {"U+0F73 between marks of other classes", "\u0F40\u0301\u0F73\u0316\u0F73\u0334" + pad + ".com"},
+      {"halfwidth voiced mark composing after mapping", repeat("\uFF76\uFF9E\uFF8A\uFF9F", 40) + pad + ".jp"},
+      {"halfwidth voiced mark after marks out of order", "\u30AB\u0301\u0316\uFF9E" + pad + ".jp"},
+      {"jamo composing into syllables", repeat("\u1100\u1161\u11A8", 300) + ".com"},
+      {"letters mapped to ASCII", repeat("\uFF41\u0132\U0001F10A", 100) + ".com"},
+      {"letters mapped to an xn-- label", "\uFF58\uFF4E\uFF0D\uFF0D" + pad + "bcher-kva.com"},
+      {"letters mapped to ASCII in a right-to-left name", "\u05D0." + repeat("\uFF41", 300) + "1"},
   };
   for (const auto& c : cases) {
     ASSERT_GT(c.name.size(), 256u) << c.what;
@@ -354,78 +406,6 @@ TEST(IdnaToAscii, FullStopsAtRunEdgesSplitAsU002E) {
       }
     }
   }
-}
-
-// The facts the shortcuts rely on, read from ICU's data.
-TEST(IdnaData, OnlyFourCharactersMapToAFullStop) {
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* mapping = icu::Normalizer2::getInstance(nullptr, "uts46", UNORM2_COMPOSE, status);
-  ASSERT_TRUE(U_SUCCESS(status));
-  std::vector<UChar32> stops;
-  for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
-    if (c >= 0xD800 && c <= 0xDFFF) continue;
-    if (mapping->normalize(icu::UnicodeString(c), status).indexOf(u'.') >= 0) stops.push_back(c);
-  }
-  EXPECT_EQ(stops, (std::vector<UChar32>{0x2E, 0x3002, 0xFF0E, 0xFF61}));
-}
-
-TEST(IdnaData, NoCharacterBelowHebrewMapsToARightToLeftOneOrToAHyphen) {
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* mapping = icu::Normalizer2::getInstance(nullptr, "uts46", UNORM2_COMPOSE, status);
-  ASSERT_TRUE(U_SUCCESS(status));
-  std::vector<UChar32> found;
-  for (UChar32 c = 0; c < 0x0590; ++c) {
-    const icu::UnicodeString mapped = mapping->normalize(icu::UnicodeString(c), status);
-    for (int32_t i = 0; i < mapped.length(); i += U16_LENGTH(mapped.char32At(i))) {
-      const UCharDirection direction = u_charDirection(mapped.char32At(i));
-      if (direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC || direction == U_ARABIC_NUMBER ||
-          (mapped[i] == u'-' && c != u'-')) {
-        found.push_back(c);
-        break;
-      }
-    }
-  }
-  EXPECT_EQ(found, std::vector<UChar32>{});
-}
-
-TEST(IdnaData, CombiningMarksMapToMarksOfTheirOwnClassButOne) {
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* mapping = icu::Normalizer2::getInstance(nullptr, "uts46", UNORM2_COMPOSE, status);
-  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
-  ASSERT_TRUE(U_SUCCESS(status));
-  std::vector<UChar32> other_class;
-  for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
-    const uint8_t own = u_getCombiningClass(c);
-    if (own == 0 || (c >= 0xD800 && c <= 0xDFFF)) continue;
-    const icu::UnicodeString mapped = nfd->normalize(mapping->normalize(icu::UnicodeString(c), status), status);
-    for (int32_t i = 0; i < mapped.length(); i += U16_LENGTH(mapped.char32At(i))) {
-      if (u_getCombiningClass(mapped.char32At(i)) != own) {
-        other_class.push_back(c);
-        break;
-      }
-    }
-  }
-  EXPECT_EQ(other_class, std::vector<UChar32>{0x0345});
-}
-
-TEST(IdnaData, CombiningMarksStayNonAsciiAndCompositionKeepsAQuarter) {
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* mapping = icu::Normalizer2::getInstance(nullptr, "uts46", UNORM2_COMPOSE, status);
-  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
-  ASSERT_TRUE(U_SUCCESS(status));
-  std::vector<UChar32> lost;
-  int32_t longest = 0;
-  for (UChar32 c = 0; c <= 0x10FFFF; ++c) {
-    if (c >= 0xD800 && c <= 0xDFFF) continue;
-    longest = std::max(longest, nfd->normalize(icu::UnicodeString(c), status).countChar32());
-    if (u_getCombiningClass(c) == 0) continue;
-    const icu::UnicodeString mapped = mapping->normalize(icu::UnicodeString(c), status);
-    bool non_ascii = false;
-    for (int32_t i = 0; i < mapped.length(); ++i) non_ascii = non_ascii || mapped[i] >= 0x80;
-    if (!non_ascii) lost.push_back(c);
-  }
-  EXPECT_EQ(lost, std::vector<UChar32>{});
-  EXPECT_EQ(longest, 4);
 }
 
 }  // namespace

@@ -61,6 +61,9 @@ HUGE = [
     ("500 KB of combining marks of two classes", '"a" + "\\u0301\\u0316" * 125_000 + ".com"', INVALID_IDNA),
     ("500 KB of labels of 998 combining marks of two classes", '("a" + "\\u0301\\u0316" * 499 + ".") * 250 + "com"', TOO_LONG),
     ("5 MB of one character that maps to 18", '"\\ufdfa" * 1_700_000', INVALID_IDNA),
+    ("100 KB of U+0F73, which maps to marks of classes 129 and 130", '"\\u0f73" * 33_334 + ".com"', INVALID_IDNA),
+    ("100 KB of U+0F75, which maps to marks of classes 129 and 132", '"\\u0f75" * 33_334 + ".com"', INVALID_IDNA),
+    ("100 KB of U+0F81, which maps to marks of classes 129 and 130", '"\\u0f81" * 33_334 + ".com"', INVALID_IDNA),
     ("100 MB ASCII label beside a non-ASCII one", '"a" * 100_000_000 + ".\\u00e4"', TOO_LONG),
     # "xn--" labels far beyond what ICU decodes; each "a" inserts the last
     # code point once more.
