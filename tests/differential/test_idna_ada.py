@@ -12,6 +12,8 @@ comparison makes up for explicitly, in `reference_to_ascii`:
 - its normalisation to NFC leaves a precomposed letter followed by combining
   marks out of canonical order (U+00C9 U+0327 comes out unchanged), so it is
   given the name in NFC, which leaves the result of ToASCII unchanged;
+- its joiner test lets through a U+200C that follows another U+200C behind a
+  virama, which the contextual rule refuses, so that rule is applied here too;
 - it returns the empty result both for a failure and for a name that maps to
   nothing, so an empty result is read as a failure (the check then ends at its
   IDNA or its syntax step either way).
@@ -100,6 +102,35 @@ def satisfies_bidi_rule(label):
     return False
 
 
+# Joining types of the alphabet's characters that join; the marks and format
+# characters are transparent, every other character is non-joining.
+JOINING_TYPES = {"\u0627": "R", "\u0628": "D", "\u062a": "D", "\u0644": "D", "\u200c": "U", "\u200d": "C"}
+
+
+def joining_type(c):
+    if c in JOINING_TYPES:
+        return JOINING_TYPES[c]
+    return "T" if unicodedata.category(c) in ("Mn", "Me", "Cf") else "U"
+
+
+def keeps_joiner_rules(label):
+    """The contextual rules for U+200C and U+200D: after a virama, or for U+200C
+    between a left- or dual-joining and a right- or dual-joining character with
+    only transparent ones between."""
+    for at, c in enumerate(label):
+        if c not in "\u200c\u200d":
+            continue
+        if at and unicodedata.combining(label[at - 1]) == 9:
+            continue
+        if c == "\u200d":
+            return False
+        before = next((joining_type(b) for b in reversed(label[:at]) if joining_type(b) != "T"), None)
+        after = next((joining_type(a) for a in label[at + 1 :] if joining_type(a) != "T"), None)
+        if before not in ("L", "D") or after not in ("R", "D"):
+            return False
+    return True
+
+
 def punycode_decoded(label):
     try:
         text = label[4:].encode("ascii").decode("punycode")
@@ -143,7 +174,7 @@ def reference_to_ascii(typed):
             label = decoded_a_label(label)
             if label is None:
                 return None
-        if label and unicodedata.category(label[0]).startswith("M"):
+        if (label and unicodedata.category(label[0]).startswith("M")) or not keeps_joiner_rules(label):
             return None
         unicode_labels.append(label)
     bidi_domain = any(unicodedata.bidirectional(c) in RIGHT_TO_LEFT for c in "".join(unicode_labels))
@@ -211,6 +242,8 @@ def expect_messages_name(reason, ascii_name):
 @example(name="1.\u05d0")  # a left-to-right label that breaks the Bidi rule of its name
 @example(name="a\u200db.com")  # joiner without context
 @example(name="\u0915\u094d\u200d.com")
+@example(name="0\u094d\u200c\u200c")  # the second U+200C follows no virama
+@example(name="\u0628\u0301\u200c\u0627.com")  # U+200C between joining letters
 @example(name="\u00ad")
 @example(name="\uff21\uff42\u3002com")
 def test_check_converts_as_ada_does(registry, name):
