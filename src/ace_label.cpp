@@ -120,10 +120,10 @@ class RecentStarters {
     starters_[count_++] = c;
   }
 
-  // Whether `next`, a starter, may compose with a composite whose
-  // decomposition ends this text (as it must to be next to it), of at most
-  // kLongestComposite code points: the normaliser makes that composite of
-  // such a suffix alone, as it did of the whole.
+  // Whether `next`, a starter, may compose with what the normaliser made of
+  // the text before it: the starter or composite next to it, whose
+  // decomposition ends this text and holds at most kLongestComposite code
+  // points. The normaliser makes it of that suffix alone as in the whole.
   bool may_compose_with(char32_t next) const {
     const icu::Normalizer2& map = mapping();
     icu::UnicodeString decomposed;
