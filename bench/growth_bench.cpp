@@ -45,6 +45,7 @@ constexpr Shape kShapes[] = {
     {"xn_label_of_marks", "a", ".com", "xn--9ca68h"},            // U+00E9, then U+0301 repeated
     {"xn_label_of_astral_letters", "a", ".com", "xn--j50i"},     // U+20000 repeated
     {"xn_label_of_astral_marks", "a", ".com", "xn--a-1k8q"},     // "a", then U+1D165 repeated
+    {"xn_label_of_vowel_jamo", "a", ".com", "xn--qsd"},          // U+1161 repeated
 };
 
 constexpr std::size_t kSizes[] = {1'000, 10'000, 100'000, 1'000'000};

@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "checker.h"
@@ -99,43 +100,117 @@ class JoinerContext {
   bool ok_ = true;
 };
 
-// Code points normalised at a time; a piece ends only where the normaliser
-// has a boundary, so a text without one for longer makes a longer piece.
+// Stand-in code points normalised at a time, at the least.
 constexpr std::size_t kPieceCodePoints = 1024;
 
-// Whether the uts46 normaliser leaves `label` unchanged. Cut where the
-// normaliser has a boundary (hasBoundaryAfter of the character before, or
-// hasBoundaryBefore of the one after), the text normalises piece by piece:
-// the normalised whole is the normalised pieces one after another. That
-// stream is compared with the label code point by code point, so a piece
-// that changes length is judged by what follows it, as in the whole.
+// Marks of one class kept of each group, one more than can compose.
+constexpr std::size_t kMarksKeptPerClass = kLongestComposite;
+
+// The last starters since the last mark: each decomposes to one code point
+// or more, so their decompositions end with as much of the decomposed text
+// as a composite's decomposition can hold.
+class RecentStarters {
+ public:
+  void clear() noexcept { count_ = 0; }
+  void add(char32_t c) noexcept {
+    if (count_ == kLongestComposite) {
+      std::copy(starters_ + 1, starters_ + count_, starters_);
+      --count_;
+    }
+    starters_[count_++] = c;
+  }
+
+  // Whether `next`, a starter, may compose with what the normaliser made of
+  // the text before it: the starter or composite next to it, whose
+  // decomposition ends this text and holds at most kLongestComposite code
+  // points. The normaliser makes it of that suffix alone as in the whole.
+  bool may_compose_with(char32_t next) const {
+    const icu::Normalizer2& map = mapping();
+    icu::UnicodeString decomposed;
+    for (std::size_t k = 0; k < count_; ++k) decomposed.append(decomposition_of(starters_[k]));
+    const UChar32 first = decomposition_of(next).char32At(0);
+    std::int32_t from = decomposed.length();
+    for (std::size_t k = 0; k < kLongestComposite && from > 0; ++k) {
+      from = decomposed.moveIndex32(from, -1);
+      UErrorCode status = U_ZERO_ERROR;
+      const icu::UnicodeString composed = map.normalize(decomposed.tempSubString(from), status);
+      check_allocation(status, kLongestComposite);
+      if (U_FAILURE(status) || (composed.countChar32() == 1 && map.composePair(composed.char32At(0), first) >= 0)) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  static icu::UnicodeString decomposition_of(char32_t c) {
+    icu::UnicodeString decomposition;
+    if (!mapping().getDecomposition(static_cast<UChar32>(c), decomposition)) {
+      decomposition.setTo(static_cast<UChar32>(c));
+    }
+    return decomposition;
+  }
+
+  char32_t starters_[kLongestComposite] = {};
+  std::size_t count_ = 0;
+};
+
+// Whether the uts46 normaliser leaves `label` unchanged, every code point
+// of which it leaves unchanged alone. Facts of its data that this rests on,
+// each verified for every code point: a mark (a code point of non-zero
+// class) of the label does not decompose, and a starter decomposes to a
+// starter first, so canonical reordering never crosses a starter of the
+// label; every composition is of a starter (and makes one) and lengthens
+// its decomposition, which is at most kLongestComposite long.
+//
+// Marks out of canonical order are never in normalised form. Within a
+// starter's group (it and the marks that follow), at most
+// kLongestComposite - 1 marks compose with the starter, so of
+// kMarksKeptPerClass marks of one class one stays and blocks the later ones
+// of that class: they stay unchanged, block nothing that the kept ones do
+// not, and the label is normalised iff the stand-in without them is.
+//
+// The stand-in is normalised in pieces cut before a starter that composes
+// with nothing before it: one after a mark (no composite with a mark in its
+// decomposition composes with a starter), or one that may compose with no
+// composite the recent starters end. Each piece must be unchanged: the
+// normalised pieces hold as many decomposed code points as the pieces, so
+// where one differs from its piece the whole differs. Runs of starters that
+// may compose onward are at most three long, so a piece holds at most
+// kPieceCodePoints code points and three groups more.
 bool is_in_mapped_form(const DecodedLabel& label) {
   const icu::Normalizer2& map = mapping();
-  std::size_t compared = 0;
   icu::UnicodeString piece;
-  const auto matches_normalised = [&] {
+  const auto piece_is_normalised = [&] {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString normalised = map.normalize(piece, status);
+    const bool normalised = map.isNormalized(piece, status);
     check_allocation(status, static_cast<std::size_t>(piece.length()));
-    if (U_FAILURE(status)) return false;
-    for (std::int32_t k = 0; k < normalised.length(); ++compared) {
-      const UChar32 c = normalised.char32At(k);
-      if (compared >= label.size() || static_cast<UChar32>(label[compared]) != c) return false;
-      k += U16_LENGTH(c);
-    }
     piece.remove();
-    return true;
+    return U_SUCCESS(status) && normalised;
   };
+  RecentStarters recent;
+  std::uint8_t previous_class = 0;
+  std::size_t of_that_class = 0;
   for (std::size_t at = 0; at < label.size(); ++at) {
-    const auto c = static_cast<UChar32>(label[at]);
+    const char32_t c = label[at];
+    const std::uint8_t combining_class = map.getCombiningClass(static_cast<UChar32>(c));
+    if (combining_class != 0) {
+      if (combining_class < previous_class) return false;
+      of_that_class = combining_class == previous_class ? of_that_class + 1 : 1;
+      previous_class = combining_class;
+      recent.clear();
+      if (of_that_class <= kMarksKeptPerClass) piece.append(static_cast<UChar32>(c));
+      continue;
+    }
     if (piece.length() >= static_cast<std::int32_t>(kPieceCodePoints) &&
-        (map.hasBoundaryBefore(c) || map.hasBoundaryAfter(static_cast<UChar32>(label[at - 1]))) &&
-        !matches_normalised()) {
+        (previous_class != 0 || !recent.may_compose_with(c)) && !piece_is_normalised()) {
       return false;
     }
-    piece.append(c);
+    previous_class = 0;
+    recent.add(c);
+    piece.append(static_cast<UChar32>(c));
   }
-  return matches_normalised() && compared == label.size();
+  return piece_is_normalised();
 }
 
 }  // namespace

@@ -10,6 +10,10 @@ namespace native {
 // ICU decodes at most this many Punycode characters after "xn--".
 inline constexpr std::size_t kIcuDecodeLimit = 2000;
 
+// The most code points that the decomposition of a composite the uts46
+// normaliser makes has (U+01D6 and others: a letter and two marks).
+inline constexpr std::size_t kLongestComposite = 3;
+
 struct AceLabelVerdict {
   bool valid = false;            // decodes to a label that passes every test of its own
   bool right_to_left = false;    // holds a character of class R, AL or AN

@@ -212,6 +212,44 @@ TEST(AceLabel, JudgedAsIcuWouldJudgeLongLabels) {
   EXPECT_GT(valid, 30) << "too few labels that pass to tell much";
 }
 
+// Labels of groups drawn from a few starters (some that compose with marks
+// or with each other) and marks of several classes, mostly in canonical
+// order, with long runs of one mark or of one starter across the places
+// where the stand-in is cut and where it drops marks.
+TEST(AceLabel, MarksAndComposingStartersJudgedAsIcuJudgesTheWhole) {
+  const char32_t starters[] = {'a',    'e',    'u',    0x00E9, 0x01D6, 0x1EB9, 0x1100, 0x1161, 0x11A8,
+                               0xAC00, 0x0CC6, 0x0CC2, 0x0CD5, 0x0CCA, 0x0DD9, 0x0DCF, 0x0DCA, 0x09C7,
+                               0x09BE, 0x0B47, 0x0B3E, 0x0B57};
+  const char32_t marks[] = {0x0301, 0x0300, 0x0308, 0x0304, 0x0316, 0x0323, 0x0327, 0x0345,
+                            0x093C, 0x05B0, 0x0DCA, 0x1D165, 0x1D16D, 0x3099, 0x0F72};
+  std::mt19937 random(17);
+  int valid = 0;
+  for (int round = 0; round < 400; ++round) {
+    char32_t chosen_starters[3], chosen_marks[4];
+    for (char32_t& c : chosen_starters) c = starters[random() % std::size(starters)];
+    for (char32_t& c : chosen_marks) c = marks[random() % std::size(marks)];
+    std::u32string text;
+    while (text.size() < 2500) {
+      const std::size_t run = random() % 4 == 0 ? random() % 1500 + 1 : 1;
+      text.append(run, chosen_starters[random() % 3]);
+      std::u32string group;
+      for (std::size_t k = random() % 4; k > 0; --k) {
+        group.append(random() % 5 == 0 ? random() % 1500 + 1 : random() % 5 + 1, chosen_marks[random() % 4]);
+      }
+      if (random() % 8 != 0) {
+        const auto class_of = [](char32_t c) { return uts46().getCombiningClass(static_cast<UChar32>(c)); };
+        std::stable_sort(group.begin(), group.end(), [&](char32_t x, char32_t y) { return class_of(x) < class_of(y); });
+      }
+      text += group;
+    }
+    SCOPED_TRACE(round);
+    const AceLabelVerdict verdict = verdict_without_limits(text);
+    EXPECT_EQ(native::judge_long_ace_label(ace_of(text)), verdict);
+    valid += verdict.valid;
+  }
+  EXPECT_GT(valid, 40) << "too few labels that pass to tell much";
+}
+
 // `piece` `times` over after `text`.
 std::u32string repeat(std::u32string_view piece, std::size_t times, std::u32string text = U"") {
   for (std::size_t i = 0; i < times; ++i) text += piece;
@@ -245,6 +283,35 @@ TEST(AceLabel, BoundaryCases) {
       {"U+200C after a virama, Bidi class BN last", letters + U"\u0915\u094D\u200C", {true, false, false}},
       {"U+200D not after a virama", letters + U"\u200D", {}},
       {"Hangul jamo that compose", letters + U"\u1100\u1161", {}},
+      // Runs of marks, kept in part by the stand-in.
+      {"marks of one class after a letter that decomposes", repeat(U"\u0301", 3000, U"\u00E9"), {true, false, true}},
+      {"marks of a lower class after a letter that decomposes",
+       repeat(U"\u0316", 3000, U"\u00E9"),
+       {true, false, true}},
+      {"alternating marks of one class", repeat(U"\u0300\u0301", 1500, U"b"), {true, false, true}},
+      {"alternating marks of one class that compose", repeat(U"\u0300\u0301", 1500, U"a"), {}},
+      {"marks of several classes in order",
+       repeat(U"\u0301", 1000, repeat(U"\u0316", 1000, repeat(U"\u0327", 1000, U"b"))),
+       {true, false, true}},
+      {"a mark that composes after a run of a lower class", repeat(U"\u0316", 3000, U"e") + U"\u0301", {}},
+      {"a mark that would compose after a run of its class",
+       repeat(U"\u0310", 3000, U"u") + U"\u0308",
+       {true, false, true}},
+      {"two marks the letter takes, the second before a run", repeat(U"\u0300", 3000, U"u\u031B"), {}},
+      {"a second mark the letter takes", repeat(U"\u0304", 3000, U"\u00FC"), {}},
+      {"a mark the letter takes only before another", repeat(U"\u0308", 3000, U"u\u0323"), {}},
+      {"a run out of order at its end", repeat(U"\u0301", 3000, U"a") + U"\u0316", {}},
+      {"astral marks of two classes",
+       repeat(U"\U0001D16D", 1500, repeat(U"\U0001D165", 1500, U"a")),
+       {true, false, true}},
+      // Runs of starters that compose back.
+      {"Hangul vowel jamo", repeat(U"\u1161", 3000), {true, false, true}},
+      {"Hangul vowel jamo after a leading one", repeat(U"\u1161", 3000, U"\u1100"), {}},
+      {"Hangul trailing jamo after a syllable", repeat(U"\u11A8", 3000, U"\u1100"), {true, false, true}},
+      {"Hangul syllable and trailing jamo", letters + U"\uAC00\u11A8", {}},
+      {"Kannada length marks", repeat(U"\u0CD5", 3000, U"\u0C95"), {true, false, true}},
+      {"Kannada vowel signs that compose in two steps", repeat(U"\u0CC6\u0CC2\u0CD5", 1000), {}},
+      {"Bengali vowel signs", repeat(U"\u09BE", 3000, U"\u0995"), {true, false, true}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(native::judge_long_ace_label(ace_of(c.text)), c.verdict) << c.what;
@@ -253,7 +320,8 @@ TEST(AceLabel, BoundaryCases) {
   // Where the normaliser is handed the next piece: a pair that composes,
   // or a run of marks, on each side of it.
   for (std::size_t before = 1018; before < 1030; ++before) {
-    for (const std::u32string_view pair : {U"e\u0301", U"\u1100\u1161", U"\u00E9\u0301\u0316"}) {
+    for (const std::u32string_view pair :
+         {U"e\u0301", U"\u1100\u1161", U"\u00E9\u0301\u0316", U"\u1100\u1161\u11A8", U"\u0CC6\u0CC2\u0CD5"}) {
       const std::u32string text = repeat(U"b", before) + std::u32string(pair) + letters;
       EXPECT_EQ(native::judge_long_ace_label(ace_of(text)), verdict_without_limits(text)) << before;
     }
@@ -324,10 +392,110 @@ TEST(AceLabelData, WhatTheMappingGivesMapsToItself) {
             std::vector<UChar32>{});
 }
 
-// The pieces of a long label are cut where the normaliser has a boundary,
-// so that the normalised whole is the normalised pieces end to end: for
-// every code point, against neighbours that compose with it or reorder
-// around it where it has no boundary.
+icu::UnicodeString decomposition_of(UChar32 c) {
+  icu::UnicodeString decomposition;
+  if (!uts46().getDecomposition(c, decomposition)) decomposition.setTo(c);
+  return decomposition;
+}
+
+// A mark of the label passes through the normaliser as it is, and a
+// starter's decomposition begins with a starter, so reordering never
+// crosses a starter of the label.
+TEST(AceLabelData, MarksDoNotDecomposeAndStartersDecomposeToAStarterFirst) {
+  const icu::Normalizer2& map = uts46();
+  EXPECT_EQ(code_points_where([&](UChar32 c) {
+              if (!native::maps_to_itself(static_cast<char32_t>(c))) return false;
+              icu::UnicodeString decomposition;
+              if (!map.getDecomposition(c, decomposition)) return false;
+              return map.getCombiningClass(c) != 0 || map.getCombiningClass(decomposition.char32At(0)) != 0;
+            }),
+            std::vector<UChar32>{});
+}
+
+// Every composition the normaliser makes: a character composes forward only
+// where it has no boundary after it, back only where it has none before.
+struct Composition {
+  UChar32 first, second, composite;
+};
+
+std::vector<Composition> every_composition() {
+  const icu::Normalizer2& map = uts46();
+  const std::vector<UChar32> forward = code_points_where([&](UChar32 c) { return !map.hasBoundaryAfter(c); });
+  const std::vector<UChar32> back = code_points_where([&](UChar32 c) { return !map.hasBoundaryBefore(c); });
+  std::vector<Composition> found;
+  for (const UChar32 first : forward) {
+    for (const UChar32 second : back) {
+      if (const UChar32 composite = map.composePair(first, second); composite >= 0) {
+        found.push_back({first, second, composite});
+      }
+    }
+  }
+  return found;
+}
+
+// What the stand-in of a long label rests on: a composition is of a
+// starter, makes a starter and lengthens its decomposition, up to
+// kLongestComposite code points, so a starter takes at most two marks; one
+// of a starter onto a composite never has a mark in the composite; and
+// starters that may compose onward come in runs of at most three.
+TEST(AceLabelData, CompositionsAreShortChainsOntoStarters) {
+  const icu::Normalizer2& map = uts46();
+  const std::vector<Composition> compositions = every_composition();
+  const auto has_mark = [&](const icu::UnicodeString& text) {
+    for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+      if (map.getCombiningClass(text.char32At(i)) != 0) return true;
+    }
+    return false;
+  };
+  const auto last_of = [](const icu::UnicodeString& text) {
+    return text.char32At(text.moveIndex32(text.length(), -1));
+  };
+  std::vector<UChar32> broken;
+  std::vector<UChar32> ends_of_joined;  // the last code point of a composite that a starter joins
+  std::vector<UChar32> joining;         // starters that compose back
+  int32_t longest = 0;
+  for (const Composition& c : compositions) {
+    const icu::UnicodeString decomposition = decomposition_of(c.composite);
+    longest = std::max(longest, decomposition.countChar32());
+    if (map.getCombiningClass(c.first) != 0 || map.getCombiningClass(c.composite) != 0 ||
+        decomposition != decomposition_of(c.first) + decomposition_of(c.second) ||
+        decomposition.countChar32() > static_cast<int32_t>(native::kLongestComposite) ||
+        (map.getCombiningClass(c.second) == 0 && has_mark(decomposition_of(c.first)))) {
+      broken.push_back(c.composite);
+    }
+    if (map.getCombiningClass(c.second) == 0) {
+      ends_of_joined.push_back(last_of(decomposition_of(c.first)));
+      joining.push_back(c.second);
+    }
+  }
+  EXPECT_EQ(broken, std::vector<UChar32>{});
+  EXPECT_EQ(longest, static_cast<int32_t>(native::kLongestComposite));
+  EXPECT_GT(compositions.size(), 11172u) << "the Hangul syllables and more";
+  const auto holds = [](const std::vector<UChar32>& set, UChar32 c) {
+    return std::find(set.begin(), set.end(), c) != set.end();
+  };
+  // Starters that compose back and end a composite that a starter joins:
+  // three starters in a row that each compose with what is before them
+  // need two of these, the one joining a composite the other ends.
+  const auto relaying = [&](UChar32 c) { return holds(joining, c) && holds(ends_of_joined, c); };
+  for (const Composition& c : compositions) {
+    if (map.getCombiningClass(c.second) == 0 && relaying(last_of(decomposition_of(c.first)))) {
+      EXPECT_FALSE(relaying(c.second)) << std::hex << c.first << " " << c.second;
+    }
+  }
+  // Starters that compose back do not decompose, so each is the last code
+  // point of its own decomposition.
+  EXPECT_EQ(code_points_where([&](UChar32 c) {
+              return native::maps_to_itself(static_cast<char32_t>(c)) && map.getCombiningClass(c) == 0 &&
+                     holds(joining, decomposition_of(c).char32At(0)) && decomposition_of(c) != icu::UnicodeString(c);
+            }),
+            std::vector<UChar32>{});
+}
+
+// every_composition looks for compositions only among characters without a
+// boundary, which holds if a boundary means what it says: the normalised
+// whole is the normalised pieces end to end, for every code point against
+// neighbours that compose with it or reorder around it where it has none.
 TEST(AceLabelData, TextNormalisesPieceByPieceAtEveryBoundary) {
   const icu::Normalizer2& map = uts46();
   const auto normalised = [&](const icu::UnicodeString& text) {
